@@ -1,0 +1,97 @@
+#include "linereader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace rillog {
+
+bool LineReader::Open(const std::string& path) {
+    Close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders, devices, pipes
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    eof_ = false;
+    pos_ = len_ = 0;
+    return true;
+}
+
+void LineReader::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    eof_ = false;
+    pos_ = len_ = 0;
+}
+
+bool LineReader::Fill() {
+    if (eof_ || fd_ < 0) return false;
+    if (pos_ < len_) std::memmove(buf_, buf_ + pos_, len_ - pos_);
+    len_ -= pos_;
+    pos_ = 0;
+    for (;;) {
+        ssize_t n = ::read(fd_, buf_ + len_, sizeof buf_ - len_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            eof_ = true;
+            return false;
+        }
+        len_ += static_cast<size_t>(n);
+        return true;
+    }
+}
+
+bool LineReader::ReadLine(std::string_view& line) {
+    if (fd_ < 0) return false;
+    if (pos_ >= len_ && !Fill()) return false;
+    size_t n = 0;
+    bool any = false;
+    for (;;) {
+        if (pos_ >= len_) {
+            if (!Fill()) break;
+        }
+        // Copy up to the line end or the buffer limit in one go.
+        const char* p = buf_ + pos_;
+        size_t avail = len_ - pos_;
+        size_t room = kMaxLine - n;
+        size_t take = avail < room ? avail : room;
+        const void* hit = nullptr;
+        for (size_t i = 0; i < take; ++i) {
+            if (p[i] == '\n' || p[i] == '\r') {
+                hit = p + i;
+                break;
+            }
+        }
+        if (hit) {
+            size_t k = static_cast<const char*>(hit) - p;
+            std::memcpy(line_ + n, p, k);
+            n += k;
+            pos_ += k;
+            // Consume the line end: LF, CR LF or a lone CR.
+            char c = buf_[pos_++];
+            if (c == '\r') {
+                if (pos_ >= len_) Fill();
+                if (pos_ < len_ && buf_[pos_] == '\n') ++pos_;
+            }
+            any = true;
+            break;
+        }
+        std::memcpy(line_ + n, p, take);
+        n += take;
+        pos_ += take;
+        any = any || take > 0;
+        if (n >= kMaxLine) break;  // the rest comes back as the next line
+    }
+    if (!any && n == 0) return false;
+    line = std::string_view(line_, n);
+    return true;
+}
+
+}  // namespace rillog

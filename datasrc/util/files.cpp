@@ -1,0 +1,107 @@
+#include "util/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "util/textutil.h"
+
+namespace rillog {
+
+std::string ToSlashes(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+std::string WithSlash(std::string_view folder) {
+    std::string out = ToSlashes(folder);
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    return out;
+}
+
+namespace {
+
+bool Glob(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || FoldCase(mask[m]) == FoldCase(name[n]))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starN = n;
+        } else if (starM != std::string_view::npos) {
+            m = starM + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+    if (mask == "*.*" || mask == "*") return true;
+    return Glob(name, mask);
+}
+
+std::vector<std::string> FindFiles(std::string_view folder, std::string_view mask) {
+    std::string dir = WithSlash(folder);
+    std::string m = ToSlashes(mask);
+    std::string sub;  // a sub-folder in the mask stays in front of each name
+    size_t slash = m.rfind('/');
+    if (slash != std::string::npos) {
+        sub = m.substr(0, slash + 1);
+        dir += sub;
+        m = m.substr(slash + 1);
+    }
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    while (dirent* e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (MatchesMask(n, m)) names.push_back(sub + std::string(n));
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string la = LowerCase(a), lb = LowerCase(b);
+        return la != lb ? la < lb : a < b;
+    });
+    return names;
+}
+
+std::string FindFileIgnoringCase(std::string_view folder, std::string_view name) {
+    std::string dir = WithSlash(folder);
+    std::string exact = dir + std::string(name);
+    struct stat st;
+    if (stat(exact.c_str(), &st) == 0) return exact;
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return exact;
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (SameText(e->d_name, name)) {
+            found = dir + e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found.empty() ? exact : found;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace rillog

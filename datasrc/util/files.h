@@ -1,0 +1,28 @@
+// File names and folders.  Site folders come from Windows machines: masks
+// and file names match ignoring case, and "\" in a path is a separator.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rillog {
+
+// "\" becomes "/".
+std::string ToSlashes(std::string_view path);
+// The folder with exactly one "/" at its end (an empty folder stays empty).
+std::string WithSlash(std::string_view folder);
+// Matches a name against a mask of "*" and "?" ignoring case; "*.*" matches
+// every name, as on Windows.
+bool MatchesMask(std::string_view name, std::string_view mask);
+// Names (without folder) of the entries of folder + mask, files and folders
+// alike, "." and ".." left out.  The mask may carry a sub-folder
+// ("logs/*.qkd"), which then stays in front of each name.  Sorted ignoring case, as a Windows file system lists them.
+std::vector<std::string> FindFiles(std::string_view folder, std::string_view mask);
+// The path of name inside folder, whatever the case of the name on disk; the
+// plain joined path when nothing matches.
+std::string FindFileIgnoringCase(std::string_view folder, std::string_view name);
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+
+}  // namespace rillog

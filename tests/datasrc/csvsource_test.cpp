@@ -1,0 +1,176 @@
+#include "csvsource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tempdir.h"
+#include "util/textutil.h"
+
+using namespace rillog;
+
+namespace {
+
+std::unique_ptr<TVDs> OpenCsv(const TempDir& dir, const std::string& mask = "*.csv") {
+    return std::unique_ptr<TVDs>(TVDs::NewSource(nullptr, dir.path(), mask, "", "CSV", 0));
+}
+
+std::vector<std::string> Names(const TVDs& src) {
+    std::vector<std::string> names;
+    for (int k = 0; k < src.RootWidth(); ++k) names.push_back(src.RootSeriesName(k));
+    return names;
+}
+
+TDateTime At(const char* text) {
+    TDateTime t = 0;
+    EXPECT_TRUE(ParseIsoDateTime(text, t)) << text;
+    return t;
+}
+
+// Expands the tree and gives, per row, the series' value as text ("" for no
+// value, a "!" after a fault value).
+std::vector<std::string> Expand(TVDs& src, const char* start, int interval, int rows, const std::string& series) {
+    int width = src.RootWidth();
+    std::vector<double> val(width);
+    std::vector<uint8_t> ok(width, 0);
+    int k = src.FindSeries(series, -1);
+    EXPECT_GE(k, 0) << series;
+    src.RootInitExpansion(At(start), interval, val.data(), ok.data());
+    std::vector<std::string> out;
+    for (int r = 0; r < rows; ++r) {
+        src.RootNextRow();
+        if (k < 0 || ok[k] == 0)
+            out.push_back("");
+        else
+            out.push_back(FormatGeneral(val[k]) + (ok[k] == 3 ? "!" : ""));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(CsvSource, HeaderNamesAreTheSeriesAndBlanksSplitUnquotedNames) {
+    TempDir dir;
+    dir.Write("a.csv", "Date,Time,Temp,RH,Inside Temp,\"Outside Temp\"\n2005-03-01,12:00,1,2,3,4,5\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Names(*src), (std::vector<std::string>{"Temp", "RH", "Inside", "Outside Temp"}));
+    // "Temp" named twice: the later column (index 5, "Temp" after "Inside") wins.
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 900, 1, "Temp"), std::vector<std::string>{"4"});
+    EXPECT_EQ(src->RootSeriesID(0), "Temp");
+    EXPECT_EQ(src->RootSeriesLDI(0).AsInt(), 0);
+}
+
+TEST(CsvSource, NamesOfAllFilesAreJoinedIgnoringCase) {
+    TempDir dir;
+    dir.Write("1.csv", "Date,Time,A,B\n2005-03-01,12:00,1,2\n");
+    dir.Write("2.csv", "Date,Time,b,C\n2005-03-02,12:00,20,30\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Names(*src), (std::vector<std::string>{"A", "B", "C"}));
+    // Rows of the second file have no value for A; the last row before keeps it.
+    EXPECT_EQ(Expand(*src, "2005-03-02 12:00", 900, 1, "B"), std::vector<std::string>{"20"});
+    EXPECT_EQ(Expand(*src, "2005-03-02 12:00", 900, 1, "A"), std::vector<std::string>{""});
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 86400, 2, "C"), (std::vector<std::string>{"", "30"}));
+    EXPECT_EQ(src->NumDataFiles(), 2);
+}
+
+TEST(CsvSource, HeaderOnlyAndBadFilesAddNamesButNoFiles) {
+    TempDir dir;
+    dir.Write("a.csv", "Date,Time,A\n2005-03-01,12:00,1\n");
+    dir.Write("b.csv", "Date,Time,OnlyHeader\n");
+    dir.Write("c.csv", "Date,Time\n2005-03-01,12:00\n");                // short header
+    dir.Write("d.csv", "Date,Time,D\n01/03/2005,12:00,4\n");             // first row unreadable
+    dir.Write("e.csv", std::string("\x00\x01\x02\xff\xfe garbage\n\x00", 16));  // binary
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Names(*src), (std::vector<std::string>{"A", "OnlyHeader", "D"}));
+    EXPECT_EQ(src->NumDataFiles(), 1);
+    EXPECT_EQ(static_cast<TCsvSrc&>(*src).Files()[0].name, "a.csv");
+}
+
+TEST(CsvSource, FoldersWithoutUsableFilesGiveNoSource) {
+    TempDir dir;
+    EXPECT_FALSE(OpenCsv(dir));
+    dir.Write("x.csv", "Date,Time,A\n");
+    EXPECT_FALSE(OpenCsv(dir));
+    EXPECT_EQ(TVDs::NewSource(nullptr, "/nonexistent/folder", "*.csv", "", "CSV", 0), nullptr);
+}
+
+TEST(CsvSource, ValuesThatAreNotNumbersAndShortLines) {
+    TempDir dir;
+    dir.Write("a.csv",
+              "Date,Time,A,B,C\n"
+              "2005-03-01,12:00:00,1.5,x,3\n"
+              "2005-03-01,12:15,2.5\n"
+              "01/03/2005,12:30,9,9,9\n"
+              "2005-03-01,12:45,\"7\",,8\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 900, 4, "A"), (std::vector<std::string>{"1.5", "2.5", "2.5", "7"}));
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 900, 4, "B"), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 900, 4, "C"), (std::vector<std::string>{"3", "", "", "8"}));
+}
+
+TEST(CsvSource, LatestRowAtOrBeforeAndTheFirstRowWithinOneInterval) {
+    TempDir dir;
+    dir.Write("a.csv", "Date,Time,A\n2005-03-01,12:00,1\n2005-03-01,13:00,2\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Expand(*src, "2005-03-01 11:45", 900, 10, "A"),
+              (std::vector<std::string>{"", "1", "1", "1", "1", "2", "2", "2", "2", "2"}));
+
+    TempDir late;
+    late.Write("a.csv", "Date,Time,A\n2005-03-01,11:50,5\n");
+    auto src2 = OpenCsv(late);
+    ASSERT_TRUE(src2);
+    std::vector<std::string> rows = Expand(*src2, "2005-03-01 10:00", 900, 9, "A");
+    EXPECT_EQ(rows, (std::vector<std::string>{"", "", "", "", "", "", "", "5", "5"}));
+}
+
+TEST(CsvSource, FilesStreamInTimeOrderAndTheSpanCoversThem) {
+    TempDir dir;
+    // Listed b before c, but c holds the earlier rows.
+    dir.Write("b.csv", "Date,Time,A\n2005-03-02,00:00,3\n2005-03-02,06:00,4\nbroken line\n2005-03-02,12:00,5\n");
+    dir.Write("c.csv", "Date,Time,A\n2005-03-01,00:00,1\n2005-03-01,12:00,2\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->Start(-1), At("2005-03-01 00:00"));
+    EXPECT_EQ(src->End(-1), At("2005-03-02 12:00"));
+    EXPECT_EQ(Expand(*src, "2005-03-01 00:00", 6 * 3600, 6, "A"),
+              (std::vector<std::string>{"1", "1", "2", "2", "3", "4"}));
+    // A second expansion starts the stream from the beginning again.
+    EXPECT_EQ(Expand(*src, "2005-03-02 12:00", 3600, 2, "A"), (std::vector<std::string>{"5", "5"}));
+}
+
+TEST(CsvSource, LongLinesComeBackInPieces) {
+    TempDir dir;
+    std::string tail(5000, ',');
+    dir.Write("a.csv", "Date,Time,A\n2005-03-01,12:00,1\n2005-03-01,12:15,2" + tail + "\n2005-03-01,12:30,3\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    // The first 3,998 characters are a row; the rest (commas only) comes back
+    // as a line of its own, which is not a valid row and is skipped.
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 900, 3, "A"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST(CsvSource, CrLfLinesAndMasksIgnoringCase) {
+    TempDir dir;
+    dir.Write("DATA.CSV", "Date,Time,A\r\n2005-03-01,12:00,1\r\n2005-03-01,12:15,2\r\n");
+    auto src = OpenCsv(dir, "*.csv");
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 900, 2, "a"), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(CsvSource, ChildSourcesFillOnlyWhatIsStillEmpty) {
+    TempDir one, two;
+    one.Write("a.csv", "Date,Time,T1\n2005-03-01,12:00,1\n");
+    two.Write("a.csv", "Date,Time,T1,T2\n2005-03-01,12:00,2,3\n");
+    std::unique_ptr<TVDs> root(TVDs::NewSource(nullptr, one.path(), "*.csv", "", "CSV", 0));
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(TVDs::NewSource(root.get(), two.path(), "*.csv", "", "CSV", 0));
+    EXPECT_EQ(root->RootWidth(), 2);
+    EXPECT_EQ(Expand(*root, "2005-03-01 12:00", 900, 1, "T1"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Expand(*root, "2005-03-01 12:00", 900, 1, "T2"), std::vector<std::string>{"3"});
+    EXPECT_EQ(root->NumDataFiles(), 2);
+}

@@ -1,0 +1,90 @@
+#include "util/datetime.h"
+
+#include <gtest/gtest.h>
+
+#include "util/textutil.h"
+
+using namespace rillog;
+
+TEST(DateTime, KnownDayNumbers) {
+    TDateTime d;
+    ASSERT_TRUE(EncodeDate(1899, 12, 30, d));
+    EXPECT_EQ(d, 0.0);
+    ASSERT_TRUE(EncodeDate(1970, 1, 1, d));
+    EXPECT_EQ(d, 25569.0);
+    ASSERT_TRUE(EncodeDate(2258, 11, 6, d));
+    EXPECT_EQ(d, kNoStart);
+    ASSERT_TRUE(EncodeDate(2000, 2, 29, d));
+    EXPECT_EQ(FormatIsoDate(d), "2000-02-29");
+    EXPECT_FALSE(EncodeDate(1900, 2, 29, d));
+    EXPECT_FALSE(EncodeDate(2005, 13, 1, d));
+}
+
+TEST(DateTime, ParsesTheFixedFormatsOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* back;
+    } cases[] = {
+        {"2005-03-01 12:00:00", true, "2005-03-01 12:00:00"},
+        {"2005-03-01 12:00", true, "2005-03-01 12:00:00"},
+        {"2005-3-1 7:05", true, "2005-03-01 07:05:00"},
+        {"2005-03-01", true, "2005-03-01 00:00:00"},
+        {" 2005-03-01  23:59:59 ", true, "2005-03-01 23:59:59"},
+        {"01/03/2005 12:00", false, ""},
+        {"2005-03-01 24:00", false, ""},
+        {"2005-02-30 12:00", false, ""},
+        {"2005-03-01 12", false, ""},
+        {"2005-03-01 12:00:00 PM", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        TDateTime dt = -1;
+        EXPECT_EQ(ParseIsoDateTime(c.text, dt), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(FormatIsoDateTime(dt), c.back) << c.text;
+        }
+    }
+}
+
+TEST(DateTime, SecondsBetweenTruncatesTowardZeroWithoutLosingALastBit) {
+    TDateTime base;
+    ASSERT_TRUE(ParseIsoDateTime("2005-03-01 11:45", base));
+    TDateTime noon;
+    ASSERT_TRUE(ParseIsoDateTime("2005-03-01 12:00", noon));
+    EXPECT_EQ(SecondsBetween(base, noon), 900);
+    EXPECT_EQ(SecondsBetween(base, base + 1.5 / 86400), 1);
+    EXPECT_EQ(SecondsBetween(base, base - 1.5 / 86400), -1);
+    // Every quarter hour of a year lands on its exact offset.
+    for (int q = 0; q < 96 * 366; q += 7) {
+        TDateTime t = base + q * 900.0 / 86400.0;
+        ASSERT_EQ(SecondsBetween(base, t), q * 900LL) << q;
+    }
+}
+
+TEST(DateTime, DecodeRoundsToTheMillisecondAndCarriesMidnight) {
+    TDateTime d;
+    ASSERT_TRUE(EncodeDate(2010, 12, 31, d));
+    EXPECT_EQ(FormatIsoDateTime(d + 0.9999999999), "2011-01-01 00:00:00");
+    EXPECT_EQ(FormatIsoDateTime(d + EncodeTime(13, 14, 15)), "2010-12-31 13:14:15");
+    EXPECT_EQ(DateTimeToUnix(UnixToDateTime(1234567890)), 1234567890);
+}
+
+TEST(Numbers, ParseAndFormat) {
+    double v;
+    EXPECT_TRUE(ParseNumber("1.5", v));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_TRUE(ParseNumber(" -2e3 ", v));
+    EXPECT_EQ(v, -2000);
+    EXPECT_TRUE(ParseNumber("+.5", v));
+    EXPECT_EQ(v, 0.5);
+    for (const char* bad : {"x", "", "1,5", "nan", "inf", "-inf", "0x10", "1.5.2", "--1", "+-1"})
+        EXPECT_FALSE(ParseNumber(bad, v)) << bad;
+    EXPECT_EQ(FormatGeneral(1.5), "1.5");
+    EXPECT_EQ(FormatGeneral(20.0), "20");
+    EXPECT_EQ(FormatGeneral(-32767), "-32767");
+    EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FormatGeneral(0.00001), "0.00001");
+    EXPECT_EQ(FormatGeneral(1e20), "1E20");
+    EXPECT_EQ(FormatGeneral(1.5e-7), "1.5E-7");
+}

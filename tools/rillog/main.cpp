@@ -1,0 +1,186 @@
+// rillog: lists, spans and expands data sources through librillog's exports.
+//
+//   rillog series SOURCE...
+//   rillog span SOURCE...
+//   rillog expand --start yyyy-mm-ddThh:mm --interval S --rows N [--only NAME,...] SOURCE...
+//
+// A SOURCE is comma text "folder,mask,sitefile,type"; the first one is the
+// root of the tree, the others are attached to it.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "rillog.h"
+#include "util/commatext.h"
+#include "util/datetime.h"
+#include "util/textutil.h"
+
+using namespace rillog;
+
+namespace {
+
+const char kUsage[] =
+    "usage:\n"
+    "  rillog series SOURCE...\n"
+    "  rillog span SOURCE...\n"
+    "  rillog expand --start yyyy-mm-ddThh:mm --interval SECONDS --rows N [--only NAME,...] SOURCE...\n"
+    "A SOURCE is \"folder,mask,sitefile,type\" (mask *.csv and type CSV when left out);\n"
+    "the first SOURCE is the root, the others are attached to it.\n";
+
+int Usage(const char* problem) {
+    if (problem) std::fprintf(stderr, "rillog: %s\n", problem);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// Opens the tree; null (with a message) when the root cannot be opened.
+RillogHandle OpenTree(const std::vector<std::string>& specs) {
+    RillogHandle root = nullptr;
+    for (const std::string& spec : specs) {
+        std::vector<std::string> f = SplitCommaText(spec);
+        f.resize(4);
+        if (f[1].empty()) f[1] = "*.csv";
+        if (f[3].empty()) f[3] = "CSV";
+        if (f[0].empty()) {
+            std::fprintf(stderr, "rillog: %s: no folder given\n", spec.c_str());
+            if (!root) return nullptr;
+            continue;
+        }
+        RillogHandle h = _Rillog1_NewSource(root, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str());
+        if (!h) {
+            std::fprintf(stderr, "rillog: %s: no data source (no readable files or no series)\n", spec.c_str());
+            if (!root) return nullptr;
+            continue;
+        }
+        if (!root) root = h;
+    }
+    return root;
+}
+
+std::string FormatSpanEnd(double dt, bool isStart) {
+    if (isStart ? dt >= kNoStart : dt <= kNoEnd) return "";
+    return FormatIsoDateTime(dt);
+}
+
+int CmdSeries(RillogHandle h) {
+    std::printf("index,name,id,kind,address\n");
+    for (int32_t k = 0, n = _Rillog1_Width(h); k < n; ++k) {
+        uint32_t ldi = static_cast<uint32_t>(_Rillog1_SeriesLDI(h, k));
+        std::printf("%d,%s,%s,0x%02X,%u\n", k, QuoteIfNeeded(_Rillog1_SeriesName(h, k)).c_str(),
+                    QuoteIfNeeded(_Rillog1_SeriesID(h, k)).c_str(), _Rillog1_SeriesLDT(h, k) & 0xff, ldi >> 16);
+    }
+    return 0;
+}
+
+int CmdSpan(RillogHandle h) {
+    std::printf("start,%s\n", FormatSpanEnd(_Rillog1_Start(h, -1), true).c_str());
+    std::printf("end,%s\n", FormatSpanEnd(_Rillog1_End(h, -1), false).c_str());
+    std::printf("files,%d\n", _Rillog1_NumLogs(h));
+    std::printf("sources,%d\n", _Rillog1_NumSources(h));
+    return 0;
+}
+
+int CmdExpand(RillogHandle h, double start, int32_t interval, long long rows, const std::vector<std::string>& only) {
+    const int32_t width = _Rillog1_Width(h);
+    std::vector<double> val(width > 0 ? width : 1);
+    std::vector<uint8_t> ok(width > 0 ? width : 1, 0);
+    std::vector<std::string> header{"DateTime"};
+    std::vector<int32_t> shown;
+    for (int32_t k = 0; k < width; ++k) {
+        bool wanted = only.empty();
+        for (const std::string& name : only) wanted = wanted || SameText(name, _Rillog1_SeriesName(h, k));
+        if (wanted) {
+            shown.push_back(k);
+            header.push_back(_Rillog1_SeriesName(h, k));
+        } else {
+            ok[k] = RILLOG_UNWANTED;
+        }
+    }
+    std::string out = JoinCommaText(header);
+    out += '\n';
+    _Rillog1_InitExpansion(h, start, interval, val.data(), ok.data());
+    for (long long r = 0; r < rows; ++r) {
+        double t = _Rillog1_NextRow(h);
+        out += FormatIsoDateTime(t);
+        for (int32_t k : shown) {
+            out += ',';
+            if (ok[k] == RILLOG_VALUE || ok[k] == RILLOG_FAULT) out += FormatGeneral(val[k]);
+            if (ok[k] == RILLOG_FAULT) out += '!';
+        }
+        out += '\n';
+        if (out.size() > (1 << 16)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage(nullptr);
+    std::string cmd = argv[1];
+    if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    double start = 0;
+    bool haveStart = false;
+    long long interval = 900, rows = -1;
+    std::vector<std::string> only, specs;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
+        if (a == "--start") {
+            const char* v = value("--start");
+            std::string s = v ? v : "";
+            for (char& c : s)
+                if (c == 'T') c = ' ';
+            if (!ParseIsoDateTime(s, start)) return Usage("--start needs a date-time yyyy-mm-ddThh:mm");
+            haveStart = true;
+        } else if (a == "--interval") {
+            const char* v = value("--interval");
+            if (!v || !ParseInt(v, interval) || interval <= 0 || interval > 86400 * 366)
+                return Usage("--interval needs a positive number of seconds");
+        } else if (a == "--rows") {
+            const char* v = value("--rows");
+            if (!v || !ParseInt(v, rows) || rows < 0) return Usage("--rows needs a count of rows");
+        } else if (a == "--only") {
+            const char* v = value("--only");
+            if (!v) return Usage("--only needs series names");
+            only = SplitCommaText(v);
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            return Usage(("unknown option " + a).c_str());
+        } else {
+            specs.push_back(a);
+        }
+    }
+    if (cmd != "series" && cmd != "span" && cmd != "expand") return Usage(("unknown command " + cmd).c_str());
+    if (specs.empty()) return Usage("no SOURCE given");
+    if (cmd == "expand" && (!haveStart || rows < 0)) return Usage("expand needs --start and --rows");
+
+    RillogHandle h = OpenTree(specs);
+    if (!h) return 1;
+    int rc = 0;
+    try {
+        if (cmd == "series")
+            rc = CmdSeries(h);
+        else if (cmd == "span")
+            rc = CmdSpan(h);
+        else
+            rc = CmdExpand(h, start, static_cast<int32_t>(interval), rows, only);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rillog: %s\n", e.what());
+        rc = 1;
+    }
+    _Rillog1_Close(h);
+    return rc;
+}
