@@ -87,9 +87,13 @@ int main(int argc, char** argv) {
     double ours = Seconds(t0, t1);
 
     std::string dir = folder.string();
+    if (std::getenv("BENCH_ONLY_RILLOG")) {  // for profiling the library alone
+        std::printf("librillog expand: %.3f s\n", ours);
+        return 0;
+    }
     double wc = TimeCommand("cat " + dir + "/*.csv | wc -l > /dev/null");
     std::string script = std::string(FALDMARK_BENCH_DIR) + "/pandas_expand.py";
-    double pandas = TimeCommand("python3 " + script + " " + dir + " 2009-07-06 " + std::to_string(interval) + " " +
+    double pandas = TimeCommand("/usr/bin/python3 " + script + " " + dir + " 2009-07-06 " + std::to_string(interval) + " " +
                                 std::to_string(gridRows) + " > /dev/null");
 
     std::printf("rows %ld x %d columns, %ld grid rows (check %.1f)\n", rows, kColumns, gridRows, sum);

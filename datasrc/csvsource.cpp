@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "util/textutil.h"
 
@@ -11,14 +12,10 @@ TCsvSrc::TCsvSrc(TVDs* parent) : TVDs(parent) {}
 
 TCsvSrc::~TCsvSrc() { TCsvSrc::Close(); }
 
-bool TCsvSrc::ReadLine() {
-    std::string_view line;
-    if (!file_.ReadLine(line)) return false;
-    fields_.Split(line);
-    return true;
-}
+bool TCsvSrc::ReadLine() { return file_.ReadLine(line_); }
 
 bool TCsvSrc::ParseHeader() {
+    fields_.Split(line_);
     if (fields_.size() < 3) return false;
     for (TName& n : names_) n.tag = -1;
     for (size_t j = 2; j < fields_.size(); ++j) {
@@ -39,37 +36,41 @@ bool TCsvSrc::ParseHeader() {
         count_ = static_cast<int32_t>(names_.size());
         AllocateRows();
     }
+    // Rows keep a pointer to the tags they were read with, so a new file's
+    // header must not change the tags of a row of the file before.
+    auto tags = std::make_unique<std::vector<int32_t>>(names_.size());
+    for (size_t i = 0; i < names_.size(); ++i) (*tags)[i] = names_[i].tag;
+    for (auto& known : tagSets_)
+        if (*known == *tags) {
+            currentTags_ = known.get();
+            return true;
+        }
+    tagSets_.push_back(std::move(tags));
+    currentTags_ = tagSets_.back().get();
     return true;
 }
 
 void TCsvSrc::AllocateRows() {
-    for (TRow* row : {&cur_, &next_}) {
+    for (TRow* row : {cur_, next_}) {
         row->n = 0;
         row->values.assign(count_, 0.0);
         row->present.assign(count_, 0);
+        row->valuesRead = false;
+        row->tags = nullptr;
+        row->text.reserve(LineReader::kMaxLine + 1);
     }
 }
 
 void TCsvSrc::ParseRow(TRow& row) {
-    int64_t n = static_cast<int64_t>(fields_.size()) - 2;
-    if (n < 1) {
+    fields_.Split(line_, 3);  // date, time and whether there is a value field
+    if (fields_.size() < 3) {
         row.n = 0;
         return;
     }
-    n = std::min<int64_t>({n, count_, std::numeric_limits<int16_t>::max()});
 
     // Date and time joined by one blank, read with the fixed formats.
-    char joined[LineReader::kMaxLine + 2];
-    std::string_view d = fields_[0], t = fields_[1];
-    if (d.size() + t.size() + 1 > sizeof joined) {
-        row.n = 0;
-        return;
-    }
-    std::copy(d.begin(), d.end(), joined);
-    joined[d.size()] = ' ';
-    std::copy(t.begin(), t.end(), joined + d.size() + 1);
     TDateTime time;
-    if (!ParseIsoDateTime(std::string_view(joined, d.size() + t.size() + 1), time)) {
+    if (!ParseIsoDateAndTime(fields_[0], fields_[1], time, &dayCache_)) {
         row.n = 0;
         return;
     }
@@ -79,10 +80,22 @@ void TCsvSrc::ParseRow(TRow& row) {
     int64_t off = DTToOffset(time);
     off = std::clamp<int64_t>(off, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     row.offset = static_cast<int32_t>(off);
+    row.text.assign(line_);
+    row.tags = currentTags_;
+    row.valuesRead = false;
+    row.n = 1;
+}
 
+void TCsvSrc::ReadValues(TRow& row) {
+    if (row.valuesRead) return;
+    row.valuesRead = true;
+    fields_.Split(row.text);
     const size_t nf = fields_.size();
+    row.n = static_cast<int16_t>(std::min<int64_t>(
+        {static_cast<int64_t>(nf) - 2, count_, std::numeric_limits<int16_t>::max()}));
+    const int32_t known = row.tags ? static_cast<int32_t>(row.tags->size()) : 0;
     for (int32_t i = 0; i < count_; ++i) {
-        int32_t c = names_[i].tag;
+        int32_t c = i < known ? (*row.tags)[i] : -1;
         double v;
         if (c < 0 || static_cast<size_t>(c) >= nf || !ParseNumber(fields_[c], v)) {
             row.present[i] = 0;
@@ -91,7 +104,6 @@ void TCsvSrc::ParseRow(TRow& row) {
             row.present[i] = 1;
         }
     }
-    row.n = static_cast<int16_t>(n);
 }
 
 int32_t TCsvSrc::Open(const std::string& folder, const std::string& mask, const std::string&) {
@@ -100,13 +112,15 @@ int32_t TCsvSrc::Open(const std::string& folder, const std::string& mask, const 
     names_.clear();
     nameIndex_.clear();
     files_.clear();
+    tagSets_.clear();
+    currentTags_ = nullptr;
     count_ = 0;
 
     for (const std::string& entry : entries) {
         if (!file_.Open(folder + entry)) continue;
         if (ReadLine() && ParseHeader() && ReadLine()) {
-            ParseRow(cur_);
-            if (cur_.n > 0) files_.push_back(TCsv{entry, cur_.time, cur_.time});
+            ParseRow(*cur_);
+            if (cur_->n > 0) files_.push_back(TCsv{entry, cur_->time, cur_->time});
         }
         file_.Close();
     }
@@ -117,30 +131,52 @@ int32_t TCsvSrc::Open(const std::string& folder, const std::string& mask, const 
     std::stable_sort(files_.begin(), files_.end(), [](const TCsv& a, const TCsv& b) { return a.last < b.last; });
     start_ = files_.front().first;
 
-    // Only the last file is read through, for the end of the span.  A bad
-    // line in it is skipped as the stream skips it, so one damaged row does
-    // not cut the span short.
+    // The span ends at the last valid row of the last file.  Its tail is
+    // enough to find it: reading starts at a line start (just after a line
+    // feed) in the last 64 KiB, and only when the tail holds no valid row is
+    // the whole file read.  A damaged row is skipped, as the stream skips it,
+    // so one bad line does not cut the span short.
     TCsv& last = files_.back();
     end_ = last.first;
     if (file_.Open(folder + last.name) && ReadLine() && ParseHeader()) {
-        while (ReadLine()) {
-            ParseRow(next_);
-            if (next_.n > 0) end_ = next_.time;
+        const long long bodyStart = file_.Position();
+        const long long tailStart = file_.Size() - 65536;
+        bool found = false;
+        if (tailStart > bodyStart && file_.SeekTo(tailStart)) {
+            std::string_view partial;
+            // A first piece as long as the buffer may be the middle of a long line.
+            if (file_.ReadLine(partial) && partial.size() < LineReader::kMaxLine && ScanForLastRow()) found = true;
+            if (!found) file_.SeekTo(bodyStart);
         }
+        if (!found) ScanForLastRow();
     }
     last.last = end_;
     file_.Close();
-    cur_.n = next_.n = 0;
+    cur_->n = next_->n = 0;
     return count_;
 }
 
+bool TCsvSrc::ScanForLastRow() {
+    bool any = false;
+    while (ReadLine()) {
+        ParseRow(*next_);
+        if (next_->n > 0) {
+            end_ = next_->time;
+            any = true;
+        }
+    }
+    return any;
+}
+
 void TCsvSrc::Close() {
-    cur_ = TRow{};
-    next_ = TRow{};
+    rows_[0] = TRow{};
+    rows_[1] = TRow{};
     files_.clear();
     file_.Close();
     names_.clear();
     nameIndex_.clear();
+    tagSets_.clear();
+    currentTags_ = nullptr;
     fileIndex_ = -1;
     TVDs::Close();
 }
@@ -161,9 +197,9 @@ bool TCsvSrc::OpenFile(size_t index) {
 void TCsvSrc::InitExpansion() {
     file_.Close();
     fileIndex_ = -1;
-    cur_.n = 0;
-    next_.n = 0;
-    next_.offset = -1;
+    cur_->n = 0;
+    next_->n = 0;
+    next_->offset = -1;
     TVDs::InitExpansion();
 }
 
@@ -172,13 +208,13 @@ void TCsvSrc::NextRow() {
     const int64_t I = exp_->interval;
     const int32_t lastIndex = static_cast<int32_t>(files_.size()) - 1;
 
-    while (next_.offset <= T) {
-        if (next_.n > 0) std::swap(cur_, next_);
-        next_.n = 0;
+    while (next_->offset <= T) {
+        if (next_->n > 0) std::swap(cur_, next_) ;
+        next_->n = 0;
         for (;;) {
             if (ReadLine()) {
-                ParseRow(next_);
-                if (next_.n > 0) break;
+                ParseRow(*next_);
+                if (next_->n > 0) break;
             } else if (fileIndex_ >= lastIndex) {
                 break;  // all files read
             } else {
@@ -186,16 +222,17 @@ void TCsvSrc::NextRow() {
                 OpenFile(static_cast<size_t>(fileIndex_));
             }
         }
-        if (next_.n == 0) break;
+        if (next_->n == 0) break;
     }
 
-    const TRow* row = nullptr;
-    if (cur_.n > 0)
-        row = &cur_;
-    else if (next_.n > 0 && next_.offset < T + I)
-        row = &next_;
+    TRow* row = nullptr;
+    if (cur_->n > 0)
+        row = cur_;
+    else if (next_->n > 0 && next_->offset < T + I)
+        row = next_;
 
     if (row) {
+        ReadValues(*row);
         double* val = exp_->val;
         uint8_t* ok = exp_->ok;
         const size_t n = seriesMap_.size();

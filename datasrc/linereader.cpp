@@ -21,8 +21,26 @@ bool LineReader::Open(const std::string& path) {
     fd_ = fd;
     eof_ = false;
     pos_ = len_ = 0;
+    bufStart_ = 0;
     return true;
 }
+
+bool LineReader::SeekTo(long long position) {
+    if (fd_ < 0 || position < 0 || position > Size()) return false;
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return false;
+    eof_ = false;
+    pos_ = len_ = 0;
+    bufStart_ = position;
+    return true;
+}
+
+long long LineReader::Size() const {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return 0;
+    return static_cast<long long>(st.st_size);
+}
+
+long long LineReader::Position() const { return bufStart_ + static_cast<long long>(pos_); }
 
 void LineReader::Close() {
     if (fd_ >= 0) ::close(fd_);
@@ -34,6 +52,7 @@ void LineReader::Close() {
 bool LineReader::Fill() {
     if (eof_ || fd_ < 0) return false;
     if (pos_ < len_) std::memmove(buf_, buf_ + pos_, len_ - pos_);
+    bufStart_ += static_cast<long long>(pos_);
     len_ -= pos_;
     pos_ = 0;
     for (;;) {
@@ -62,12 +81,26 @@ bool LineReader::ReadLine(std::string_view& line) {
         size_t avail = len_ - pos_;
         size_t room = kMaxLine - n;
         size_t take = avail < room ? avail : room;
-        const void* hit = nullptr;
-        for (size_t i = 0; i < take; ++i) {
-            if (p[i] == '\n' || p[i] == '\r') {
-                hit = p + i;
-                break;
+        const void* hit = std::memchr(p, '\n', take);
+        size_t before = hit ? static_cast<size_t>(static_cast<const char*>(hit) - p) : take;
+        if (const void* cr = std::memchr(p, '\r', before)) hit = cr;  // CR LF or a lone CR
+        if (hit && n == 0) {
+            // The whole line is in the buffer: hand it out where it is.
+            size_t k = static_cast<const char*>(hit) - p;
+            line = std::string_view(p, k);
+            pos_ += k;
+            char c = buf_[pos_++];
+            if (c == '\r') {
+                if (pos_ >= len_) {
+                    // Keep the line where it is while looking for the LF:
+                    // copy it out first, since Fill() moves the buffer.
+                    std::memcpy(line_, p, k);
+                    line = std::string_view(line_, k);
+                    Fill();
+                }
+                if (pos_ < len_ && buf_[pos_] == '\n') ++pos_;
             }
+            return true;
         }
         if (hit) {
             size_t k = static_cast<const char*>(hit) - p;

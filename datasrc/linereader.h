@@ -21,8 +21,14 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     // The next line without its line end; false at the end of the file, on
-    // a read error or when no file is open.
+    // a read error or when no file is open.  The view is valid until the
+    // next call.
     bool ReadLine(std::string_view& line);
+    // Continues reading at a byte position; false when it is past the end.
+    bool SeekTo(long long position);
+    long long Size() const;
+    // Byte position of the next line to be read.
+    long long Position() const;
 
 private:
     bool Fill();
@@ -30,6 +36,7 @@ private:
     int fd_ = -1;
     bool eof_ = false;
     size_t pos_ = 0, len_ = 0;
+    long long bufStart_ = 0;  // file position of buf_[0]
     char buf_[1 << 16];
     char line_[kMaxLine + 2];
 };

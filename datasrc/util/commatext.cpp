@@ -1,5 +1,6 @@
 #include "util/commatext.h"
 
+
 namespace rillog {
 namespace {
 
@@ -7,7 +8,7 @@ inline bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
 
 }  // namespace
 
-void CommaSplitter::Split(std::string_view text) {
+void CommaSplitter::Split(std::string_view text, size_t maxFields) {
     fields_.clear();
     // Quoted fields are unescaped into scratch_; reserving the whole text up
     // front means it never reallocates, so earlier views stay valid.
@@ -16,19 +17,14 @@ void CommaSplitter::Split(std::string_view text) {
 
     const char* p = text.data();
     const char* end = p + text.size();
-    // A NUL ends the text, as it would in the platform's string handling.
-    for (const char* q = p; q < end; ++q) {
-        if (*q == '\0') {
-            end = q;
-            break;
-        }
-    }
+    // A NUL ends the text, as it would in the platform's string handling:
+    // the blank and field loops stop at it, and so does this one.
     while (p < end && IsBlank(static_cast<unsigned char>(*p))) ++p;
-    while (p < end) {
+    while (p < end && *p != '\0' && fields_.size() < maxFields) {
         if (*p == '"') {
             ++p;
             size_t from = scratch_.size();
-            while (p < end) {
+            while (p < end && *p != '\0') {
                 if (*p == '"') {
                     if (p + 1 < end && p[1] == '"') {
                         scratch_.push_back('"');
@@ -48,7 +44,7 @@ void CommaSplitter::Split(std::string_view text) {
         }
         while (p < end && IsBlank(static_cast<unsigned char>(*p))) ++p;
         if (p < end && *p == ',') {
-            if (p + 1 == end) fields_.emplace_back();
+            if (p + 1 == end || p[1] == '\0') fields_.emplace_back();
             do {
                 ++p;
             } while (p < end && IsBlank(static_cast<unsigned char>(*p)));

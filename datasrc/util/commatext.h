@@ -10,6 +10,7 @@
 // the text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,9 @@ namespace rillog {
 // next Split() or until the text goes away.
 class CommaSplitter {
 public:
-    void Split(std::string_view text);
+    // maxFields stops after that many fields: the first fields come out the
+    // same as from a full split.
+    void Split(std::string_view text, size_t maxFields = SIZE_MAX);
     size_t size() const { return fields_.size(); }
     std::string_view operator[](size_t i) const { return fields_[i]; }
     const std::vector<std::string_view>& fields() const { return fields_; }

@@ -103,6 +103,9 @@ bool ParseDatePart(std::string_view s, size_t& i, TDateTime& out) {
     return EncodeDate(y, m, d, out);
 }
 
+inline bool Digit(char c) { return static_cast<unsigned>(c - '0') < 10; }
+inline int Two(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
 }  // namespace
 
 bool ParseIsoDate(std::string_view s, TDateTime& out) {
@@ -137,6 +140,36 @@ bool ParseIsoDateTime(std::string_view s, TDateTime& out) {
     return true;
 }
 
+bool ParseIsoDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache) {
+    // The layout every logger writes, "yyyy-mm-dd" and "hh:mm" or
+    // "hh:mm:ss", is read at fixed positions; anything else goes through
+    // the general reader of the joined text.
+    const char* d = date.data();
+    const char* t = time.data();
+    if (date.size() == 10 && (time.size() == 5 || time.size() == 8) && d[4] == '-' && d[7] == '-' && t[2] == ':' &&
+        Digit(d[0]) && Digit(d[1]) && Digit(d[2]) && Digit(d[3]) && Digit(d[5]) && Digit(d[6]) && Digit(d[8]) &&
+        Digit(d[9]) && Digit(t[0]) && Digit(t[1]) && Digit(t[3]) && Digit(t[4]) &&
+        (time.size() == 5 || (t[5] == ':' && Digit(t[6]) && Digit(t[7])))) {
+        int y = Two(d) * 100 + Two(d + 2), m = Two(d + 5), day = Two(d + 8);
+        int h = Two(t), mi = Two(t + 3), sec = time.size() == 8 ? Two(t + 6) : 0;
+        if (h > 23 || mi > 59 || sec > 59) return false;
+        TDateTime dayNumber;
+        int key = (y * 16 + m) * 32 + day;
+        if (cache && cache->key == key) {
+            dayNumber = cache->day;
+        } else {
+            if (!EncodeDate(y, m, day, dayNumber)) return false;
+            if (cache) *cache = DayCache{key, dayNumber};
+        }
+        out = dayNumber + EncodeTime(h, mi, sec);
+        return true;
+    }
+    std::string joined;
+    joined.reserve(date.size() + time.size() + 1);
+    joined.append(date).append(1, ' ').append(time);
+    return ParseIsoDateTime(joined, out);
+}
+
 std::string FormatIsoDate(TDateTime dt) {
     DateParts p = DecodeDateTime(dt);
     char buf[32];
@@ -158,7 +191,9 @@ std::string FormatIsoDateTime(TDateTime dt, bool seconds) {
 int64_t SecondsBetween(TDateTime from, TDateTime to) {
     double ms = (to - from) * 86400000.0;
     if (!std::isfinite(ms) || std::fabs(ms) > 9.0e18) return ms < 0 ? INT64_MIN / 1000 : INT64_MAX / 1000;
-    return std::llround(ms) / 1000;  // integer division truncates toward zero
+    // Round to the millisecond, half away from zero; then the integer
+    // division truncates toward zero.
+    return static_cast<int64_t>(ms >= 0 ? ms + 0.5 : ms - 0.5) / 1000;
 }
 
 }  // namespace rillog

@@ -40,6 +40,16 @@ int64_t DateTimeToUnix(TDateTime dt);  // rounded to the second
 bool ParseIsoDateTime(std::string_view text, TDateTime& out);
 bool ParseIsoDate(std::string_view text, TDateTime& out);
 
+// The day of the last date read, for readers that go through rows of the
+// same day one after another.
+struct DayCache {
+    int key = -1;
+    TDateTime day = 0;
+};
+// Reads a date field and a time field as ParseIsoDateTime reads them joined
+// by one blank.
+bool ParseIsoDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache = nullptr);
+
 std::string FormatIsoDate(TDateTime dt);                         // yyyy-mm-dd
 std::string FormatIsoDateTime(TDateTime dt, bool seconds = true);  // yyyy-mm-dd hh:mm[:ss]
 

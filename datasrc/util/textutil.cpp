@@ -1,6 +1,7 @@
 #include "util/textutil.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,39 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+namespace {
+
+// Plain decimals ("-12.75") of up to 15 digits are read exactly as
+// mantissa / 10^k, both exact doubles, so the one division rounds correctly.
+// Anything else goes the long way.
+bool ParseSimpleDecimal(std::string_view s, double& out) {
+    static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                    1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s.data();
+    const char* end = p + s.size();
+    bool neg = false;
+    if (p < end && (*p == '-' || *p == '+')) neg = *p++ == '-';
+    const char* first = p;
+    uint64_t mant = 0;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) mant = mant * 10 + static_cast<unsigned>(*p++ - '0');
+    size_t intDigits = static_cast<size_t>(p - first);
+    size_t frac = 0;
+    if (p < end && *p == '.') {
+        const char* f = ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10) mant = mant * 10 + static_cast<unsigned>(*p++ - '0');
+        frac = static_cast<size_t>(p - f);
+    }
+    // Up to 15 digits in all keep the mantissa exact (below 2^53).
+    if (p != end || intDigits + frac == 0 || intDigits + frac > 15) return false;
+    double v = static_cast<double>(mant) / kPow10[frac];
+    out = neg ? -v : v;
+    return true;
+}
+
+}  // namespace
+
 bool ParseNumber(std::string_view s, double& out) {
+    if (ParseSimpleDecimal(s, out)) return true;
     s = Trim(s);
     if (s.empty()) return false;
     size_t i = 0;

@@ -174,3 +174,26 @@ TEST(CsvSource, ChildSourcesFillOnlyWhatIsStillEmpty) {
     EXPECT_EQ(Expand(*root, "2005-03-01 12:00", 900, 1, "T2"), std::vector<std::string>{"3"});
     EXPECT_EQ(root->NumDataFiles(), 2);
 }
+
+TEST(CsvSource, SpanEndIsTheLastValidRowOfABigLastFile) {
+    // Over 64 KiB of rows, then damaged lines: the end is the last valid row.
+    std::string rows = "Date,Time,A\n";
+    for (int m = 0; m < 4000; ++m) {
+        char line[64];
+        std::snprintf(line, sizeof line, "2005-03-%02d,%02d:%02d,%d\n", 1 + m / 1440, m / 60 % 24, m % 60, m);
+        rows += line;
+    }
+    TempDir dir;
+    dir.Write("a.csv", rows + "2005-03-09,00:00,broken\nnot a row\n");
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    // The "broken" row has a valid date and time: it is a row without values.
+    EXPECT_EQ(FormatIsoDateTime(src->End(-1)), "2005-03-09 00:00:00");
+
+    // A tail of 64 KiB without any valid row: the whole file is read.
+    TempDir junk;
+    junk.Write("a.csv", rows + std::string(70000, 'x') + "\n" + std::string(100, '\n'));
+    auto src2 = OpenCsv(junk);
+    ASSERT_TRUE(src2);
+    EXPECT_EQ(FormatIsoDateTime(src2->End(-1)), "2005-03-03 18:39:00");
+}
