@@ -45,6 +45,7 @@ protected:
 
 TEST_F(SiteSets, MainLogDirFromTheSettingsOrTheDefault) {
     const std::string settings = "[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings]\r\n";
+    const char damaged[] = "\xFF\xFE[HKEY_CURRENT_USER\\Soft\0\0\"Main";
     struct Case {
         const char* what;
         std::string registry;  // "-": no file
@@ -52,7 +53,7 @@ TEST_F(SiteSets, MainLogDirFromTheSettingsOrTheDefault) {
     } cases[] = {
         {"no settings file", "-", home_ + "/qklogging"},
         {"empty file", "", home_ + "/qklogging"},
-        {"damaged file", std::string("\xFF\xFE[HKEY_CURRENT_USER\\Soft\0\0\"Main", 38), home_ + "/qklogging"},
+        {"damaged file", std::string(damaged, sizeof damaged - 1), home_ + "/qklogging"},
         {"empty value", settings + "\"MainLogDir\"=\"\"\r\n", home_ + "/qklogging"},
         {"not a string", settings + "\"MainLogDir\"=dword:00000001\r\n", home_ + "/qklogging"},
         {"other key", "[HKEY_CURRENT_USER\\Software\\Other\\Settings]\r\n\"MainLogDir\"=\"/x\"\r\n",
