@@ -64,16 +64,16 @@ TVDs* TVDs::NewQKSource(TVDs* parent, const std::string& path, int16_t group, st
 
     // Every line is checked before any source opens: a bad line fails the
     // whole site, and nothing of it may stay behind in a parent's registry.
-    std::vector<std::vector<std::string>> specs;
+    std::vector<std::vector<std::string>> lineFields;
     for (const std::string& line : lines) {
         std::vector<std::string> fields = SplitCommaText(std::string_view(line).substr(line.find('=') + 1));
         if (fields.size() != 4) return fail("Bad DS spec: " + folder + " - " + line);
-        specs.push_back(std::move(fields));
+        lineFields.push_back(std::move(fields));
     }
 
     auto root = std::make_unique<TVDs>(parent);
     // A line whose source cannot be opened is passed over.
-    for (const auto& f : specs) NewSource(root.get(), QKSourceFolder(folder, f[0]), f[1], f[2], f[3], group);
+    for (const auto& f : lineFields) NewSource(root.get(), QKSourceFolder(folder, f[0]), f[1], f[2], f[3], group);
     if (root->NumSources() == 1) {
         std::string why = "No series in DS: " + folder;
         if (!haveIni) why += " (no site.ini)";
