@@ -119,6 +119,23 @@ public:
     static TVDs* NewLogSource(TVDs* parent, const std::string& folder, const std::string& siteName,
                               int16_t group);
 
+    // --- site sets (Qkgroup.cpp) ---
+    // A whole site as one group: one source per data-source line of the
+    // site folder's site.ini.  path is a site folder or a bare site name
+    // under the main log folder.  Null when the site yields no source; the
+    // reason then goes to *failure when one is given.
+    static TVDs* NewQKSource(TVDs* parent, const std::string& path, int16_t group,
+                             std::string* failure = nullptr);
+    // Sets the main log folder from the settings file.
+    static void LoadQKSets();
+    // Names of the registered sites; empty when there are none or no settings file.
+    static std::vector<std::string> QKRegSites();
+    // Sub-folders of the main log folder, without those starting with "."
+    // and, when onlyWithIni is set, without those lacking a site.ini.
+    static std::vector<std::string> QKSiteDirs(bool onlyWithIni);
+    // The main log folder as last set ("/" until LoadQKSets).
+    static const std::string& QKMainLogDir();
+
     // --- the registry ---
     void RegisterSeries();
     void GetSeriesInfo(int32_t i, TSeries& out) const;

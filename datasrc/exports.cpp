@@ -1,7 +1,10 @@
 // The C interface of librillog.  A handle is a pointer to a TVDs.
 #include "rillog.h"
 
+#include <exception>
+
 #include "Tvds.h"
+#include "datafit.h"
 
 using rillog::TVDs;
 
@@ -28,6 +31,8 @@ RillogHandle _Rillog1_NewSource(RillogHandle parent, const char* folder, const c
 RillogHandle _Rillog1_NewLogSource(RillogHandle parent, const char* folder, const char* siteName) {
     return TVDs::NewLogSource(Src(parent), Str(folder), Str(siteName), 0);
 }
+
+RillogHandle _Rillog1_NewQKSource(const char* path) { return TVDs::NewQKSource(nullptr, Str(path), 0); }
 
 void _Rillog1_Close(RillogHandle h) {
     if (!h) return;
@@ -59,5 +64,21 @@ double _Rillog1_End(RillogHandle h, int32_t mask) { return Src(h)->End(mask); }
 int32_t _Rillog1_NumLogs(RillogHandle h) { return Src(h)->NumDataFiles(); }
 int32_t _Rillog1_NumSources(RillogHandle h) { return Src(h)->NumSources(); }
 int32_t _Rillog1_Cleanup(RillogHandle h, int32_t flag) { return Src(h)->Cleanup((flag & 0xff) != 0); }
+
+int32_t _DS_DataFit(int32_t count, const double* x, const double* y, int32_t n, double* c) {
+    try {
+        return rillog::DataFit(count, x, y, n, c);
+    } catch (const std::exception&) {
+        // Only a degree too large for memory gets here; such a system has
+        // no usable solution either.
+        return rillog::dfIllConditioned;
+    }
+}
+
+void DataFitSetMaxErr(double maxErr) { rillog::DataFitSetMaxErr(maxErr); }
+double DataFitMaxErr(void) { return rillog::DataFitMaxErr(); }
+void DataFitSetMaxIters(int32_t maxIters) { rillog::DataFitSetMaxIters(maxIters); }
+int32_t DataFitMaxIters(void) { return rillog::DataFitMaxIters(); }
+const char* DataFitError(int32_t code) { return rillog::DataFitErrorText(code); }
 
 }  // extern "C"

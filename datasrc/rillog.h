@@ -49,6 +49,10 @@ RILLOG_API void _Rillog1_AddAllLogs(int32_t ignored);
 RILLOG_API RillogHandle _Rillog1_NewSource(RillogHandle parent, const char* folder, const char* mask,
                                            const char* site, const char* type);
 RILLOG_API RillogHandle _Rillog1_NewLogSource(RillogHandle parent, const char* folder, const char* siteName);
+/* A whole site as one tree: path is a site folder, or a bare site name looked
+ * up under the main log folder of the settings file.  0 when site.ini is
+ * missing, a data-source line is malformed or no line gives a source. */
+RILLOG_API RillogHandle _Rillog1_NewQKSource(const char* path);
 RILLOG_API void _Rillog1_Close(RillogHandle h);
 
 RILLOG_API int32_t _Rillog1_Width(RillogHandle h);
@@ -66,6 +70,21 @@ RILLOG_API double _Rillog1_End(RillogHandle h, int32_t kindMask);
 RILLOG_API int32_t _Rillog1_NumLogs(RillogHandle h);
 RILLOG_API int32_t _Rillog1_NumSources(RillogHandle h);
 RILLOG_API int32_t _Rillog1_Cleanup(RillogHandle h, int32_t flag);
+
+/* Least-squares polynomial fit y = c[0] + c[1] x + ... + c[n] x^n over the
+ * points with x > 0.00001; c receives n + 1 coefficients.  Returns one of
+ * the DATAFIT_ codes; DataFitError gives its text (a constant string). */
+#define DATAFIT_ILL_CONDITIONED (-1)
+#define DATAFIT_OK 0
+#define DATAFIT_DIVERGENT 1
+#define DATAFIT_ITERATIONS 2
+
+RILLOG_API int32_t _DS_DataFit(int32_t count, const double* x, const double* y, int32_t n, double* c);
+RILLOG_API void DataFitSetMaxErr(double maxErr);     /* default 0.001 */
+RILLOG_API double DataFitMaxErr(void);
+RILLOG_API void DataFitSetMaxIters(int32_t maxIters); /* maximum sweeps, default 1000 */
+RILLOG_API int32_t DataFitMaxIters(void);
+RILLOG_API const char* DataFitError(int32_t code);
 
 #ifdef __cplusplus
 }

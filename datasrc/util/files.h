@@ -23,6 +23,13 @@ std::vector<std::string> FindFiles(std::string_view folder, std::string_view mas
 // plain joined path when nothing matches.
 std::string FindFileIgnoringCase(std::string_view folder, std::string_view name);
 bool FileExists(const std::string& path);
+// The user's home folder ($HOME, else the password database), no "/" at its end.
+std::string HomeFolder();
+// "~" or "~/..." at the start of a path becomes the home folder.
+std::string ExpandHome(std::string_view path);
+// The whole content of a regular file; false (and out empty) when there is
+// no such file or it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string& out);
 bool DirectoryExists(const std::string& path);
 
 }  // namespace rillog

@@ -12,6 +12,14 @@ bool SameText(std::string_view a, std::string_view b);
 std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
 
+// Text files come from Windows machines in 8-bit code pages or, newer ones,
+// in UTF-8.  A text that is valid UTF-8 is taken as such; any other is
+// Windows-1252 (the five codes it leaves undefined read as Latin-1).
+bool IsValidUtf8(std::string_view s);
+std::string Cp1252ToUtf8(std::string_view s);
+// The bytes of a text file as UTF-8, a leading byte-order mark dropped.
+std::string TextToUtf8(std::string_view bytes);
+
 // Removes characters of code 32 or less at both ends.
 std::string_view Trim(std::string_view s);
 

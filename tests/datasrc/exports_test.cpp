@@ -25,6 +25,38 @@ std::string RunCli(const std::string& args, int* status = nullptr) {
     return out;
 }
 
+std::string RunCliWithInput(const std::string& args, const std::string& input, int* status) {
+    TempDir dir;
+    dir.Write("input.txt", input);
+    return RunCli(args + " < " + dir.file("input.txt"), status);
+}
+
+// A farm under a main log folder registered in a settings file of its own:
+// Demo1 takes the bundled CSV folder and has a line for its controller's
+// log files too.
+class RegisteredFarm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("FALDMARK_REGISTRY", home.file("registry.reg").c_str(), 1);
+        home.Write("registry.reg",
+                   "REGEDIT4\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings]\r\n"
+                   "\"MainLogDir\"=\"" + logs() + "\"\r\n\r\n"
+                   "[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Sites\\Demo1]\r\n"
+                   "\"Download\"=dword:00000000\r\n");
+        home.Write("logs/Demo1/site.ini",
+                   "[Site]\r\nProcID=123\r\n[DataSources]\r\n"
+                   "DS1=,*.qkd,123.ste,ste\r\n"
+                   "DS2=" DEMO_CSV_DIR ",*.csv,,csv\r\n");
+        home.Write("logs/Broken/site.ini", "[DataSources]\nDS1=,*.csv,,csv\nDS2=,*.csv\n");
+        home.Write("logs/Broken/a.csv", "Date,Time,T1\n2005-03-01,12:00,1\n");
+        home.Write("logs/Empty/readme.txt", "no site here");
+    }
+    std::string logs() const { return home.path() + "logs"; }
+
+    TempDir home;
+};
+
 }  // namespace
 
 TEST(Exports, VersionAndTypes) {
@@ -105,4 +137,96 @@ TEST(RillogCommand, SeriesSpanAndErrors) {
     EXPECT_NE(out.find("no data source"), std::string::npos);
     RunCli("expand --start yesterday --rows 2 x", &status);
     EXPECT_EQ(status, 2);
+}
+
+TEST_F(RegisteredFarm, NewQKSourceOpensAWholeSiteAsOneTree) {
+    RillogHandle h = _Rillog1_NewQKSource("Demo1");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(_Rillog1_Width(h), 4);
+    EXPECT_EQ(_Rillog1_NumSources(h), 2);  // the group and the CSV source
+    EXPECT_EQ(_Rillog1_NumLogs(h), 2);
+    EXPECT_STREQ(_Rillog1_SeriesName(h, 3), "Outside Temp");
+    double val[4];
+    uint8_t ok[4] = {0, 0, 0, 0};
+    _Rillog1_InitExpansion(h, _Rillog1_Start(h, -1), 1800, val, ok);
+    _Rillog1_NextRow(h);
+    EXPECT_EQ(ok[1], RILLOG_VALUE);
+    _Rillog1_Close(h);
+
+    EXPECT_EQ(_Rillog1_NewQKSource("Broken"), nullptr);  // one bad line fails the site
+    EXPECT_EQ(_Rillog1_NewQKSource("Empty"), nullptr);
+    EXPECT_EQ(_Rillog1_NewQKSource("Nowhere"), nullptr);
+    EXPECT_EQ(_Rillog1_NewQKSource(""), nullptr);
+    EXPECT_EQ(_Rillog1_NewQKSource(nullptr), nullptr);
+    h = _Rillog1_NewQKSource((logs() + "/Demo1").c_str());
+    ASSERT_NE(h, nullptr);
+    _Rillog1_Close(h);
+}
+
+TEST(Exports, DataFit) {
+    EXPECT_EQ(DataFitMaxErr(), 0.001);
+    EXPECT_EQ(DataFitMaxIters(), 1000);
+    const double x[] = {1, 2, 3, 0};
+    const double y[] = {2, 4, 6, 50};
+    double c[2];
+    EXPECT_EQ(_DS_DataFit(4, x, y, 1, c), DATAFIT_OK);
+    EXPECT_NEAR(c[1], 2, 0.01);
+    DataFitSetMaxIters(0);
+    EXPECT_EQ(DataFitMaxIters(), 0);
+    EXPECT_EQ(_DS_DataFit(3, x, y, 1, c), DATAFIT_ITERATIONS);
+    DataFitSetMaxIters(1000);
+    DataFitSetMaxErr(0.5);
+    EXPECT_EQ(DataFitMaxErr(), 0.5);
+    DataFitSetMaxErr(0.001);
+    EXPECT_EQ(_DS_DataFit(1, x + 3, y, 1, c), DATAFIT_ILL_CONDITIONED);
+    EXPECT_STREQ(DataFitError(-1), "Ill-conditioned");
+    EXPECT_STREQ(DataFitError(3), "Unknown");
+}
+
+TEST_F(RegisteredFarm, RillogSitesAndOpen) {
+    int status = -1;
+    std::string out = RunCli("sites", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "registry," + home.file("registry.reg") + "\nmainlogdir," + logs() +
+                       "\nsite,Demo1\nfolder,Broken,site.ini\nfolder,Demo1,site.ini\nfolder,Empty,\n");
+
+    out = RunCli("open Demo1", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, RunCli(std::string("series ") + DEMO_CSV_DIR));
+    out = RunCli("open " + logs() + "/Demo1", &status);
+    EXPECT_EQ(status, 0) << out;
+
+    out = RunCli("open Broken", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "rillog: Broken: site not opened: Bad DS spec: " + logs() + "/Broken/ - DS2=,*.csv\n");
+    out = RunCli("open Empty", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("No series in DS: " + logs() + "/Empty/ (no site.ini)"), std::string::npos) << out;
+    RunCli("open", &status);
+    EXPECT_EQ(status, 2);
+}
+
+TEST(RillogCommand, Fit) {
+    int status = -1;
+    std::string out = RunCliWithInput("fit 1", "# x y\n1 2\n2,4\n\n3  6\n0 50\n", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("1 point(s) with x <= 0.00001 take no part"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nc1,1.99"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nresult,0,Ok\n"), std::string::npos) << out;
+
+    out = RunCliWithInput("fit 1 --max-iters 0", "1 2\n2 4\n3 6\n", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("result,2,Iterations\n"), std::string::npos) << out;
+    out = RunCliWithInput("fit 1", "0 1\n", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("c0,0\nc1,0\nresult,-1,Ill-conditioned\n"), std::string::npos) << out;
+
+    struct Bad {
+        const char *args, *input;
+    } bad[] = {{"fit", ""}, {"fit x", ""}, {"fit -1", ""}, {"fit 1 2", ""}, {"fit 1 --max-err", ""},
+               {"fit 1", "1 2\n3\n"}, {"fit 1", "1 two\n"}};
+    for (const Bad& b : bad) {
+        RunCliWithInput(b.args, b.input, &status);
+        EXPECT_EQ(status, 2) << b.args << " / " << b.input;
+    }
 }

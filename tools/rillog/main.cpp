@@ -3,6 +3,9 @@
 //   rillog series SOURCE...
 //   rillog span SOURCE...
 //   rillog expand --start yyyy-mm-ddThh:mm --interval S --rows N [--only NAME,...] SOURCE...
+//   rillog sites
+//   rillog open SITE
+//   rillog fit DEGREE < points
 //
 // A SOURCE is comma text "folder,mask,sitefile,type"; the first one is the
 // root of the tree, the others are attached to it.
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "rillog.h"
 #include "util/commatext.h"
 #include "util/datetime.h"
@@ -26,6 +30,10 @@ const char kUsage[] =
     "  rillog series SOURCE...\n"
     "  rillog span SOURCE...\n"
     "  rillog expand --start yyyy-mm-ddThh:mm --interval SECONDS --rows N [--only NAME,...] SOURCE...\n"
+    "  rillog sites              registered sites and the folders of the main log folder\n"
+    "  rillog open SITE          series of a whole site (a name or a folder) from its site.ini\n"
+    "  rillog fit DEGREE         least-squares polynomial of points \"x y\" read a line each\n"
+    "                            from standard input\n"
     "A SOURCE is \"folder,mask,sitefile,type\" (mask *.csv and type CSV when left out);\n"
     "the first SOURCE is the root, the others are attached to it.\n";
 
@@ -62,16 +70,6 @@ RillogHandle OpenTree(const std::vector<std::string>& specs) {
 std::string FormatSpanEnd(double dt, bool isStart) {
     if (isStart ? dt >= kNoStart : dt <= kNoEnd) return "";
     return FormatIsoDateTime(dt);
-}
-
-int CmdSeries(RillogHandle h) {
-    std::printf("index,name,id,kind,address\n");
-    for (int32_t k = 0, n = _Rillog1_Width(h); k < n; ++k) {
-        uint32_t ldi = static_cast<uint32_t>(_Rillog1_SeriesLDI(h, k));
-        std::printf("%d,%s,%s,0x%02X,%u\n", k, QuoteIfNeeded(_Rillog1_SeriesName(h, k)).c_str(),
-                    QuoteIfNeeded(_Rillog1_SeriesID(h, k)).c_str(), _Rillog1_SeriesLDT(h, k) & 0xff, ldi >> 16);
-    }
-    return 0;
 }
 
 int CmdSpan(RillogHandle h) {
@@ -121,6 +119,16 @@ int CmdExpand(RillogHandle h, double start, int32_t interval, long long rows, co
 
 }  // namespace
 
+int CmdSeries(RillogHandle h) {
+    std::printf("index,name,id,kind,address\n");
+    for (int32_t k = 0, n = _Rillog1_Width(h); k < n; ++k) {
+        uint32_t ldi = static_cast<uint32_t>(_Rillog1_SeriesLDI(h, k));
+        std::printf("%d,%s,%s,0x%02X,%u\n", k, QuoteIfNeeded(_Rillog1_SeriesName(h, k)).c_str(),
+                    QuoteIfNeeded(_Rillog1_SeriesID(h, k)).c_str(), _Rillog1_SeriesLDT(h, k) & 0xff, ldi >> 16);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return Usage(nullptr);
     std::string cmd = argv[1];
@@ -128,6 +136,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (cmd == "sites") return CmdSites(argc - 2, argv + 2);
+    if (cmd == "open") return CmdOpen(argc - 2, argv + 2);
+    if (cmd == "fit") return CmdFit(argc - 2, argv + 2);
     double start = 0;
     bool haveStart = false;
     long long interval = 900, rows = -1;
