@@ -1,0 +1,55 @@
+// One logged series of an airspace as the last grid load expanded it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace faldmark {
+
+// The airspace creates one per series its expressions read, fills it once per
+// load and frees the rows after the report or chart is built.  Expressions
+// read `Values` and `Flags`, which show either all rows of the load or, while
+// report columns are evaluated day by day, one day's slice of them; the
+// slice is a view, so no row is copied.
+class TDataSeries {
+public:
+    explicit TDataSeries(std::string name) : Name(std::move(name)) {}
+    TDataSeries(const TDataSeries&) = delete;
+    TDataSeries& operator=(const TDataSeries&) = delete;
+
+    // Series name as in the log manager's names.
+    std::string Name;
+    // Set once the counter conversion has rewritten `Values` in place, so
+    // that it runs once per load; a new load clears it.
+    bool Prepared = false;
+    // One entry per grid row shown; a flag of 1 marks a row with a logged value.
+    std::span<float> Values;
+    std::span<uint8_t> Flags;
+
+    // Makes room for a new load of `rows` rows (values 0, flags 0), shows all
+    // of them and clears `Prepared`.
+    void Resize(size_t rows);
+    void SetRow(size_t row, float value, uint8_t flag) {
+        rows_[row] = value;
+        flags_[row] = flag;
+    }
+    // Rows of the load, whatever is shown.
+    size_t LoadedRows() const { return rows_.size(); }
+    bool HasData() const { return !rows_.empty(); }
+
+    // Shows `count` rows of the load from `first` (clipped to the load).
+    void ShowRows(size_t first, size_t count);
+    void ShowAll() { ShowRows(0, rows_.size()); }
+
+    // Frees the rows of the load; the series stays, empty.
+    void Free();
+
+private:
+    std::vector<float> rows_;
+    std::vector<uint8_t> flags_;
+};
+
+}  // namespace faldmark
