@@ -10,6 +10,7 @@
 #include "logmgr/sourceline.h"
 #include "platform/error.h"
 #include "platform/errorlog.h"
+#include "platform/inireg.h"
 #include "qtprint.h"
 #include "recordingscreen.h"
 #include "tempdir.h"
@@ -200,4 +201,20 @@ TEST(SourceLine, MasksPathsAndTypeCodes) {
     } codes[] = {{0x00, "N"}, {0x05, "N"},  {0x10, "OV"}, {0x11, "OO"}, {0x12, "O"}, {0x20, "SN"},
                  {0x21, "ST"}, {0x2F, "S"}, {0x30, "A"},  {0x31, "A"},  {0x40, "?"}, {0xF0, "?"}};
     for (const CodeCase& c : codes) EXPECT_EQ(TypeCodeOf(c.ldt), QString(c.code)) << c.ldt;
+}
+
+TEST(LogOptions, TheSwitchesComeFromTheSettings) {
+    TempDir dir;
+    setenv("FALDMARK_REGISTRY", dir.file("registry.reg").c_str(), 1);
+    TLogOptions defaults = TLogOptions::FromSettings();
+    EXPECT_FALSE(defaults.UseLogTime || defaults.AddLogSrc || defaults.OldLogExt);
+    TIniReg settings("Settings");
+    settings.WriteBool("UseLogTime", true);
+    settings.WriteBool("OldLogExt", true);
+    TLogOptions o = TLogOptions::FromSettings();
+    unsetenv("FALDMARK_REGISTRY");
+    EXPECT_TRUE(o.UseLogTime);
+    EXPECT_FALSE(o.AddLogSrc);
+    EXPECT_TRUE(o.OldLogExt);
+    EXPECT_FALSE(o.SaveSeriesNames);
 }
