@@ -249,6 +249,9 @@ bool RegDocument::KeyExists(const QString& path) const {
 }
 
 void RegDocument::CreateKey(const QString& path) {
+    // A key name with a line break would end its section line early and
+    // leave a file nobody can read back.
+    if (HasControl(path)) throw RegistryError(QStringLiteral("\"%1\" cannot be a registry key name").arg(path));
     QString p = NormalizePath(path);
     if (!p.isEmpty() && !Find(p)) keys_.push_back(RegKey{p, {}});
 }
@@ -293,6 +296,8 @@ const RegValue* RegDocument::FindValue(const QString& path, const QString& name)
 }
 
 void RegDocument::SetValue(const QString& path, const RegValue& value) {
+    if (HasControl(value.name))
+        throw RegistryError(QStringLiteral("\"%1\" cannot be a registry value name").arg(value.name));
     CreateKey(path);
     RegKey* k = Find(path);
     for (RegValue& v : k->values) {

@@ -130,6 +130,14 @@ TEST_F(RegistryTest, KeysAreCreatedListedAndDeletedWithEverythingBelow) {
     EXPECT_EQ(sites.GetKeyNames(), QStringList{"Demo1"});
 }
 
+TEST_F(RegistryTest, NamesThatWouldBreakTheFileAreRefused) {
+    TIniReg reg(QStringLiteral("Settings"), file);
+    EXPECT_THROW(reg.WriteString(QStringLiteral("Two\nLines"), QStringLiteral("x")), RegistryError);
+    EXPECT_THROW(TIniReg(QStringLiteral("Sites\\Farm\nX"), file), RegistryError);
+    reg.WriteString(QStringLiteral("Quote\"d"), QStringLiteral("ok"));
+    EXPECT_EQ(TIniReg(QStringLiteral("Settings"), file).ReadString(QStringLiteral("quote\"D"), {}), QStringLiteral("ok"));
+}
+
 TEST_F(RegistryTest, TwoAccessorsOnOneKeySeeEachOthersWritesAtOnce) {
     TIniReg a(QStringLiteral("Settings"), file), b(QStringLiteral("Settings"), file);
     a.WriteString(QStringLiteral("SiteName"), QStringLiteral("Demo1"));
