@@ -1,0 +1,28 @@
+// The commands of faldmark-cli, one file each.  A command gets the words
+// after its name and returns the exit status: 0 done, 1 failed (the
+// messages are on stderr), 2 wrong use.
+#pragma once
+
+#include <QStringList>
+
+namespace faldmark::cli {
+
+struct TCommand {
+    const char* name;
+    const char* usage;  // the words after the name
+    const char* about;
+    int (*run)(const QStringList& args);
+};
+
+int Series(const QStringList& args);
+
+// Every command, for dispatch and the usage text.
+const TCommand* Commands();
+int CommandCount();
+
+// Prints "faldmark-cli: problem" and the usage to stderr; returns 2.
+int Usage(const QString& problem);
+// Writes a line to stdout.
+void PrintLine(const QString& line);
+
+}  // namespace faldmark::cli

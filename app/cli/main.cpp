@@ -1,0 +1,92 @@
+// faldmark-cli: the program's core without a window, for scripts and cron.
+//
+//   faldmark-cli [--yes | --no] [--verbose] COMMAND ARGUMENTS...
+//
+// Messages go to stderr; questions are answered by --yes or --no, or refused.
+#include <QCoreApplication>
+#include <cstdio>
+#include <iterator>
+
+#include "cli/commands.h"
+#include "platform/consolescreen.h"
+#include "platform/error.h"
+#include "platform/formats.h"
+#include "platform/screen.h"
+
+namespace faldmark::cli {
+namespace {
+
+const TCommand kCommands[] = {
+    {"series", "SITEFOLDER", "open the site's data sources and list their series: index, name, id, type code",
+     &Series},
+};
+
+}  // namespace
+
+const TCommand* Commands() { return kCommands; }
+int CommandCount() { return static_cast<int>(std::size(kCommands)); }
+
+void PrintLine(const QString& line) {
+    QByteArray text = line.toUtf8();
+    text.append('\n');
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+}
+
+int Usage(const QString& problem) {
+    if (!problem.isEmpty()) std::fprintf(stderr, "faldmark-cli: %s\n", qPrintable(problem));
+    std::fprintf(stderr, "usage: faldmark-cli [--yes | --no] [--verbose] COMMAND ARGUMENTS...\n");
+    for (int i = 0; i < CommandCount(); ++i)
+        std::fprintf(stderr, "  faldmark-cli %s %s\n      %s\n", kCommands[i].name, kCommands[i].usage,
+                     kCommands[i].about);
+    return 2;
+}
+
+}  // namespace faldmark::cli
+
+int main(int argc, char** argv) {
+    using namespace faldmark;
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+
+    auto answers = TConsoleScreen::Answers::Refuse;
+    bool verbose = false;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        QString opt = args.takeFirst();
+        if (opt == QStringLiteral("--yes"))
+            answers = TConsoleScreen::Answers::Yes;
+        else if (opt == QStringLiteral("--no"))
+            answers = TConsoleScreen::Answers::No;
+        else if (opt == QStringLiteral("--verbose"))
+            verbose = true;
+        else if (opt == QStringLiteral("--help")) {
+            cli::Usage(QString());
+            return 0;
+        }
+        else
+            return cli::Usage(QStringLiteral("unknown option %1").arg(opt));
+    }
+    if (args.isEmpty()) return cli::Usage(QStringLiteral("no command given"));
+
+    TConsoleScreen screen(answers, verbose);
+    SetScreen(&screen);
+    // Files are read and written in the ISO formats, as by the desktop program.
+    InitFormats();
+    SwitchToISO();
+
+    QString name = args.takeFirst();
+    for (int i = 0; i < cli::CommandCount(); ++i) {
+        const cli::TCommand& cmd = cli::Commands()[i];
+        if (name != QLatin1String(cmd.name)) continue;
+        int status;
+        try {
+            status = cmd.run(args);
+        } catch (const Error& e) {
+            std::fprintf(stderr, "faldmark-cli: %s\n", e.what());
+            status = 1;
+        }
+        SetScreen(nullptr);
+        return status;
+    }
+    SetScreen(nullptr);
+    return cli::Usage(QStringLiteral("unknown command %1").arg(name));
+}

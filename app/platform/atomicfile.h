@@ -1,0 +1,19 @@
+// Files are replaced whole: written to a temporary file beside the old one,
+// flushed, and renamed over it, so a reader or a crash sees the old file or
+// the new one, never a part.
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace faldmark {
+
+// An existing file keeps its permission bits unless keepMode is false; a new
+// one gets mode.  Throws Error naming the file and the system's reason.
+void WriteFileAtomically(const QString& path, QByteArrayView data, int mode = 0644, bool keepMode = true);
+
+// Prefix of the temporary files WriteFileAtomically leaves behind when the
+// writer is killed: path + ".tmp-".
+QString AtomicTempPrefix(const QString& path);
+
+}  // namespace faldmark

@@ -1,0 +1,204 @@
+#include "platform/inifile.h"
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "platform/error.h"
+#include "util/textutil.h"
+
+namespace faldmark {
+namespace {
+
+bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool HasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); }
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
+
+TIniFile::Stamp TIniFile::CurrentStamp() const {
+    Stamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0) return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+void TIniFile::Refresh() const {
+    Stamp now = CurrentStamp();
+    if (loaded_ && now == stamp_) return;
+    file_.Load(fileName_);
+    stamp_ = now;
+    loaded_ = true;
+    Index();
+}
+
+void TIniFile::Index() const {
+    sections_.clear();
+    const QStringList& lines = file_.lines;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString t = lines[i].trimmed();
+        if (t.startsWith(u'[')) {
+            if (!sections_.empty()) sections_.back().end = i;
+            qsizetype close = t.indexOf(u']');
+            QString name = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
+            sections_.push_back(Section{name, i, lines.size(), {}});
+            continue;
+        }
+        if (sections_.empty() || t.isEmpty() || t.startsWith(u';')) continue;
+        qsizetype eq = t.indexOf(u'=');
+        sections_.back().keys.push_back(Key{(eq < 0 ? t : t.left(eq)).trimmed(), i});
+    }
+}
+
+const TIniFile::Section* TIniFile::FindSection(const QString& section) const {
+    Refresh();
+    QString name = section.trimmed();
+    for (const Section& s : sections_)
+        if (Same(s.name, name)) return &s;
+    return nullptr;
+}
+
+const TIniFile::Key* TIniFile::FindKey(const QString& section, const QString& key) const {
+    const Section* s = FindSection(section);
+    if (!s) return nullptr;
+    QString name = key.trimmed();
+    for (const Key& k : s->keys)
+        if (Same(k.name, name)) return &k;
+    return nullptr;
+}
+
+QString TIniFile::ValueAt(qsizetype line) const {
+    const QString& text = file_.lines[line];
+    qsizetype eq = text.indexOf(u'=');
+    if (eq < 0) return QString();
+    QString v = text.mid(eq + 1).trimmed();
+    if (v.size() >= 2 && v.startsWith(u'"') && v.endsWith(u'"')) v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+bool TIniFile::SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const {
+    return FindKey(section, key) != nullptr;
+}
+
+QStringList TIniFile::ReadSections() const {
+    Refresh();
+    QStringList names;
+    for (const Section& s : sections_)
+        if (!names.contains(s.name, Qt::CaseInsensitive)) names << s.name;
+    return names;
+}
+
+QStringList TIniFile::ReadSection(const QString& section) const {
+    QStringList names;
+    if (const Section* s = FindSection(section))
+        for (const Key& k : s->keys) names << k.name;
+    return names;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString& section) const {
+    QStringList out;
+    for (const QString& key : ReadSection(section)) out << key + u'=' + ReadString(section, key, QString());
+    return out;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    const Key* k = FindKey(section, key);
+    return k ? ValueAt(k->line) : def;
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    QString v = ReadString(section, key, QString()).trimmed();
+    if (v.isEmpty()) return def;
+    bool ok = false;
+    qlonglong n;
+    bool negative = v.startsWith(u'-');
+    QString body = (negative || v.startsWith(u'+')) ? v.mid(1) : v;
+    if (body.startsWith(u'$'))
+        n = body.mid(1).toLongLong(&ok, 16);
+    else if (body.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
+        n = body.mid(2).toLongLong(&ok, 16);
+    else
+        n = body.toLongLong(&ok, 10);
+    if (!ok || body.startsWith(u'-') || body.startsWith(u'+')) return def;
+    if (negative) n = -n;
+    if (n < INT32_MIN || n > INT32_MAX) return def;
+    return static_cast<int>(n);
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(const QString& section, const QString& key, double def) const {
+    QString v = ReadString(section, key, QString());
+    double out;
+    return rillog::ParseNumber(v.toStdString(), out) ? out : def;
+}
+
+void TIniFile::Save() {
+    file_.Save(fileName_);
+    stamp_ = CurrentStamp();
+    Index();
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    QString sec = section.trimmed(), name = key.trimmed();
+    if (sec.isEmpty() || HasLineBreak(sec) || sec.contains(u']'))
+        throw Error(QStringLiteral("%1: \"%2\" cannot be a section name").arg(fileName_, section));
+    if (name.isEmpty() || HasLineBreak(name) || name.contains(u'=') || name.startsWith(u'[') || name.startsWith(u';'))
+        throw Error(QStringLiteral("%1: \"%2\" cannot be a key name").arg(fileName_, key));
+    if (HasLineBreak(value))
+        throw Error(QStringLiteral("%1: the value of %2 in [%3] holds a line break").arg(fileName_, key, section));
+
+    const Section* s = FindSection(sec);
+    QStringList& lines = file_.lines;
+    if (!s) {
+        lines << u'[' + sec + u']' << name + u'=' + value;
+    } else if (const Key* k = FindKey(sec, name)) {
+        lines[k->line] = k->name + u'=' + value;
+    } else {
+        // After the section's last non-blank line, so the blank lines that
+        // part it from the next section stay after it.
+        qsizetype at = s->end;
+        while (at > s->header + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+        lines.insert(at, name + u'=' + value);
+    }
+    Save();
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::WriteFloat(const QString& section, const QString& key, double value) {
+    WriteString(section, key, QString::fromStdString(rillog::FormatGeneral(value)));
+}
+
+void TIniFile::DeleteKey(const QString& section, const QString& key) {
+    const Key* k = FindKey(section, key);
+    if (!k) return;
+    file_.lines.removeAt(k->line);
+    Save();
+}
+
+void TIniFile::EraseSection(const QString& section) {
+    const Section* s = FindSection(section);
+    if (!s) return;
+    file_.lines.remove(s->header, s->end - s->header);
+    Save();
+}
+
+}  // namespace faldmark

@@ -1,0 +1,96 @@
+// TIniFile: the INI file class of every INI file of the system (site.ini,
+// qkuser.ini, qkt.dat, qkfiles.dat, iis.ini), with the Windows profile
+// semantics those files were written for:
+//
+// - sections and keys compare ignoring case; the first match wins;
+// - keys keep their file order; blanks around names and values are trimmed;
+//   one pair of enclosing double quotes is stripped from a value read;
+// - a line without "=" inside a section is a key with an empty value;
+//   ";" lines are comments, kept but never keys;
+// - a write changes the key's line in place, or adds the key after the last
+//   line of its section, or a new section at the end of the file; every
+//   other line, comment, the encoding and the line ends stay as they were.
+//
+// Each write replaces the file at once (atomically).  Reads see changes
+// other writers made to the file since the last call.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+#include <vector>
+
+#include "platform/textfile.h"
+
+namespace faldmark {
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString& fileName);
+    const QString& FileName() const { return fileName_; }
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    // Section names in file order, each once.
+    QStringList ReadSections() const;
+    // Key names of the section in file order.
+    QStringList ReadSection(const QString& section) const;
+    // "key=value" for each key name of the section, the value as ReadString
+    // gives it.
+    QStringList ReadSectionValues(const QString& section) const;
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Decimal, or hexadecimal after "$" or "0x"; anything else gives def.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // ReadInteger(def ? 1 : 0) != 0, as the profile functions read it.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    // "." as the decimal separator whatever the locale.
+    double ReadFloat(const QString& section, const QString& key, double def) const;
+
+    // Throw Error for names or values that would break the file (line breaks,
+    // "]" in a section name, "=" in a key name, empty names) and when the
+    // file cannot be written.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteFloat(const QString& section, const QString& key, double value);
+    void DeleteKey(const QString& section, const QString& key);
+    // Removes the section's header and every line up to the next section.
+    void EraseSection(const QString& section);
+
+private:
+    struct Key {
+        QString name;
+        qsizetype line;
+    };
+    struct Section {
+        QString name;
+        qsizetype header;
+        qsizetype end;  // one past its last line
+        std::vector<Key> keys;
+    };
+    struct Stamp {
+        bool exists = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        long long mtimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    void Refresh() const;
+    void Index() const;
+    void Save();
+    const Section* FindSection(const QString& section) const;
+    const Key* FindKey(const QString& section, const QString& key) const;
+    QString ValueAt(qsizetype line) const;
+    Stamp CurrentStamp() const;
+
+    QString fileName_;
+    mutable TextFile file_;
+    mutable std::vector<Section> sections_;
+    mutable Stamp stamp_;
+    mutable bool loaded_ = false;
+};
+
+}  // namespace faldmark

@@ -1,0 +1,320 @@
+#include "platform/regdocument.h"
+
+#include "platform/error.h"
+#include "platform/textcodec.h"
+
+namespace faldmark {
+namespace {
+
+const QString kHeader = QStringLiteral("REGEDIT4");
+
+bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+bool IsBelow(const QString& path, const QString& parent) {
+    return path.size() > parent.size() + 1 && path[parent.size()] == u'\\' &&
+           path.startsWith(parent, Qt::CaseInsensitive);
+}
+
+QString Escape(const QString& s) {
+    QString out;
+    out.reserve(s.size() + 2);
+    for (QChar c : s) {
+        if (c == u'\\' || c == u'"') out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString HexBytes(const QByteArray& bytes) {
+    QString out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i) out += u',';
+        out += QStringLiteral("%1").arg(static_cast<unsigned char>(bytes[i]), 2, 16, QChar(u'0'));
+    }
+    return out;
+}
+
+bool HasControl(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20) return true;
+    return false;
+}
+
+// Reads the text of the file line by line, keeping the place for messages.
+class Parser {
+public:
+    Parser(const QString& text, const QString& fileName) : lines_(text.split(u'\n')), file_(fileName) {
+        for (QString& l : lines_)
+            if (l.endsWith(u'\r')) l.chop(1);
+    }
+
+    [[noreturn]] void Fail(const QString& what) const {
+        throw RegistryError(QStringLiteral("Registry file %1, line %2: %3").arg(file_).arg(line_ + 1).arg(what));
+    }
+
+    bool Next(QString& out) {
+        while (++line_ < lines_.size()) {
+            out = lines_[line_].trimmed();
+            if (!out.isEmpty() && !out.startsWith(u';')) return true;
+        }
+        return false;
+    }
+
+    // Joins the lines a hex value continues on ("...,\").
+    void Continue(QString& value) {
+        while (value.endsWith(u'\\') && line_ + 1 < lines_.size()) {
+            value.chop(1);
+            value += lines_[++line_].trimmed();
+        }
+    }
+
+    // A quoted text starting at s[i] == '"'; i ends after the closing quote.
+    QString Quoted(const QString& s, qsizetype& i) const {
+        QString out;
+        for (++i; i < s.size(); ++i) {
+            QChar c = s[i];
+            if (c == u'"') {
+                ++i;
+                return out;
+            }
+            if (c == u'\\' && i + 1 < s.size() && (s[i + 1] == u'\\' || s[i + 1] == u'"')) c = s[++i];
+            out += c;
+        }
+        Fail(QStringLiteral("a quoted text is not closed"));
+    }
+
+    QByteArray Bytes(const QString& list) const {
+        QByteArray out;
+        for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            uint b = item.trimmed().toUInt(&ok, 16);
+            if (!ok || b > 0xFF) Fail(QStringLiteral("\"%1\" is not a hex byte").arg(item.trimmed()));
+            out.append(static_cast<char>(b));
+        }
+        return out;
+    }
+
+private:
+    QStringList lines_;
+    QString file_;
+    qsizetype line_ = -1;
+};
+
+}  // namespace
+
+RegValue RegValue::MakeString(const QString& name, const QString& text) {
+    RegValue v;
+    v.name = name;
+    v.kind = String;
+    v.text = text;
+    return v;
+}
+
+RegValue RegValue::MakeDWord(const QString& name, quint32 value) {
+    RegValue v;
+    v.name = name;
+    v.kind = DWord;
+    v.dword = value;
+    return v;
+}
+
+RegValue RegValue::MakeBinary(const QString& name, const QByteArray& bytes) {
+    RegValue v;
+    v.name = name;
+    v.kind = Binary;
+    v.bytes = bytes;
+    return v;
+}
+
+QString RegValue::KindName() const {
+    switch (kind) {
+        case String: return QStringLiteral("a string");
+        case DWord: return QStringLiteral("a number");
+        case Binary: return QStringLiteral("binary data");
+        case Other: break;
+    }
+    return QStringLiteral("a value of type %1").arg(raw.section(u':', 0, 0));
+}
+
+QString RegDocument::NormalizePath(const QString& path) {
+    return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+}
+
+RegKey* RegDocument::Find(const QString& path) {
+    QString p = NormalizePath(path);
+    for (RegKey& k : keys_)
+        if (Same(k.path, p)) return &k;
+    return nullptr;
+}
+
+const RegKey* RegDocument::Find(const QString& path) const { return const_cast<RegDocument*>(this)->Find(path); }
+
+void RegDocument::Parse(const QString& text, const QString& fileName) {
+    keys_.clear();
+    Parser in(text, fileName);
+    QString line;
+    if (!in.Next(line) || line != kHeader) in.Fail(QStringLiteral("the file does not start with REGEDIT4"));
+    RegKey* key = nullptr;
+    while (in.Next(line)) {
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']') || line.size() < 3 || line[1] == u'-')
+                in.Fail(QStringLiteral("\"%1\" is not a key").arg(line));
+            QString path = NormalizePath(line.mid(1, line.size() - 2));
+            CreateKey(path);
+            key = Find(path);
+            continue;
+        }
+        if (!line.startsWith(u'"') && !line.startsWith(u'@')) in.Fail(QStringLiteral("\"%1\" is not a value").arg(line));
+        if (!key) in.Fail(QStringLiteral("a value before the first key"));
+        RegValue v;
+        qsizetype i = 0;
+        if (line[0] == u'@')
+            i = 1;
+        else
+            v.name = in.Quoted(line, i);
+        while (i < line.size() && line[i].isSpace()) ++i;
+        if (i >= line.size() || line[i] != u'=') in.Fail(QStringLiteral("\"=\" missing after the value name"));
+        QString data = line.mid(i + 1).trimmed();
+        if (data.startsWith(u'"')) {
+            qsizetype j = 0;
+            v.kind = RegValue::String;
+            v.text = in.Quoted(data, j);
+            if (!data.mid(j).trimmed().isEmpty()) in.Fail(QStringLiteral("text after the closing quote"));
+        } else if (data.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            QString digits = data.mid(6).trimmed();
+            v.kind = RegValue::DWord;
+            v.dword = digits.toUInt(&ok, 16);
+            if (!ok || digits.size() > 8) in.Fail(QStringLiteral("\"%1\" is not a dword").arg(data));
+        } else if (data.startsWith(QStringLiteral("hex"), Qt::CaseInsensitive)) {
+            in.Continue(data);
+            qsizetype colon = data.indexOf(u':');
+            if (colon < 0) in.Fail(QStringLiteral("\":\" missing after hex"));
+            QString type = data.left(colon).toLower();
+            QByteArray bytes = in.Bytes(data.mid(colon + 1));
+            if (type == QStringLiteral("hex")) {
+                v.kind = RegValue::Binary;
+                v.bytes = bytes;
+            } else if (type == QStringLiteral("hex(1)") || type == QStringLiteral("hex(2)")) {
+                while (bytes.endsWith('\0')) bytes.chop(1);
+                v.kind = RegValue::String;
+                v.stringType = type == QStringLiteral("hex(1)") ? 1 : 2;
+                v.text = DecodeText(bytes);
+            } else if (type.startsWith(QStringLiteral("hex(")) && type.endsWith(u')')) {
+                v.kind = RegValue::Other;
+                v.raw = data;
+            } else {
+                in.Fail(QStringLiteral("unknown value type \"%1\"").arg(type));
+            }
+        } else {
+            in.Fail(QStringLiteral("unknown value type in \"%1\"").arg(data));
+        }
+        SetValue(key->path, v);
+        key = Find(key->path);  // SetValue never moves keys, but stay safe
+    }
+}
+
+QString RegDocument::Serialize(const QString& eol) const {
+    QString out = kHeader + eol + eol;
+    for (const RegKey& k : keys_) {
+        out += u'[' + k.path + u']' + eol;
+        for (const RegValue& v : k.values) {
+            out += v.name.isEmpty() ? QStringLiteral("@") : u'"' + Escape(v.name) + u'"';
+            out += u'=';
+            switch (v.kind) {
+                case RegValue::String:
+                    // Line breaks and other control characters cannot stand in
+                    // a quoted REGEDIT4 text: such a string is written as bytes.
+                    if (v.stringType != 1 || HasControl(v.text))
+                        out += QStringLiteral("hex(%1):").arg(v.stringType) + HexBytes(v.text.toUtf8() + '\0');
+                    else
+                        out += u'"' + Escape(v.text) + u'"';
+                    break;
+                case RegValue::DWord: out += QStringLiteral("dword:%1").arg(v.dword, 8, 16, QChar(u'0')); break;
+                case RegValue::Binary: out += QStringLiteral("hex:") + HexBytes(v.bytes); break;
+                case RegValue::Other: out += v.raw; break;
+            }
+            out += eol;
+        }
+        out += eol;
+    }
+    return out;
+}
+
+bool RegDocument::KeyExists(const QString& path) const {
+    QString p = NormalizePath(path);
+    for (const RegKey& k : keys_)
+        if (Same(k.path, p) || IsBelow(k.path, p)) return true;
+    return false;
+}
+
+void RegDocument::CreateKey(const QString& path) {
+    // A key name with a line break would end its section line early and
+    // leave a file nobody can read back.
+    if (HasControl(path)) throw RegistryError(QStringLiteral("\"%1\" cannot be a registry key name").arg(path));
+    QString p = NormalizePath(path);
+    if (!p.isEmpty() && !Find(p)) keys_.push_back(RegKey{p, {}});
+}
+
+bool RegDocument::DeleteKey(const QString& path) {
+    QString p = NormalizePath(path);
+    if (p.isEmpty()) return false;
+    size_t before = keys_.size();
+    std::erase_if(keys_, [&](const RegKey& k) { return Same(k.path, p) || IsBelow(k.path, p); });
+    return keys_.size() != before;
+}
+
+QStringList RegDocument::SubKeyNames(const QString& path) const {
+    QString p = NormalizePath(path);
+    QStringList names;
+    for (const RegKey& k : keys_) {
+        QString rest;
+        if (p.isEmpty())
+            rest = k.path;
+        else if (IsBelow(k.path, p))
+            rest = k.path.mid(p.size() + 1);
+        else
+            continue;
+        QString name = rest.section(u'\\', 0, 0);
+        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
+    }
+    return names;
+}
+
+QStringList RegDocument::ValueNames(const QString& path) const {
+    QStringList names;
+    if (const RegKey* k = Find(path))
+        for (const RegValue& v : k->values) names << v.name;
+    return names;
+}
+
+const RegValue* RegDocument::FindValue(const QString& path, const QString& name) const {
+    if (const RegKey* k = Find(path))
+        for (const RegValue& v : k->values)
+            if (Same(v.name, name)) return &v;
+    return nullptr;
+}
+
+void RegDocument::SetValue(const QString& path, const RegValue& value) {
+    if (HasControl(value.name))
+        throw RegistryError(QStringLiteral("\"%1\" cannot be a registry value name").arg(value.name));
+    CreateKey(path);
+    RegKey* k = Find(path);
+    for (RegValue& v : k->values) {
+        if (Same(v.name, value.name)) {
+            QString spelling = v.name;
+            v = value;
+            v.name = spelling;
+            return;
+        }
+    }
+    k->values.push_back(value);
+}
+
+bool RegDocument::DeleteValue(const QString& path, const QString& name) {
+    RegKey* k = Find(path);
+    if (!k) return false;
+    return std::erase_if(k->values, [&](const RegValue& v) { return Same(v.name, name); }) > 0;
+}
+
+}  // namespace faldmark

@@ -1,0 +1,165 @@
+// The INI file class: Windows profile semantics on read, and rewrites that
+// keep every other line, comment, key order, encoding and line end.
+#include "platform/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/error.h"
+#include "qtprint.h"
+#include "tempdir.h"
+
+using namespace faldmark;
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll().toStdString();
+}
+
+const char kSiteIni[] =
+    "; site definition\n"
+    "orphan=before any section\n"
+    "[Site]\n"
+    "  ProcID  =  123  \n"
+    "Name=\"Demo Farm\"\n"
+    "Quoted=\"\"\"\n"
+    "Half=\"open\n"
+    ";Commented=1\n"
+    "Flag\n"
+    "procid=second\n"
+    "\n"
+    "[ DataSources ]\n"
+    "DS1=,*.qkd,123.ste,ste\n"
+    "DS2=logs,*.csv,,csv\n"
+    "[site]\n"
+    "Extra=hidden by the first [Site]\n";
+
+}  // namespace
+
+TEST(IniFile, ReadsWithTheProfileRules) {
+    TempDir dir;
+    TIniFile ini(QString::fromStdString(dir.Write("site.ini", kSiteIni)));
+    struct Case {
+        const char *section, *key, *expected;
+    } cases[] = {
+        {"Site", "ProcID", "123"},               // blanks trimmed
+        {"SITE", "procid", "123"},               // case ignored, first match wins
+        {"Site", "Name", "Demo Farm"},           // one pair of quotes stripped
+        {"Site", "Quoted", "\""},                // only the enclosing pair
+        {"Site", "Half", "\"open"},              // no pair, nothing stripped
+        {"Site", "Flag", ""},                    // a line without "=" is a key
+        {"Site", ";Commented", "<def>"},         // comments are no keys
+        {"Site", "Extra", "<def>"},              // in a later section of the same name
+        {"Site", "orphan", "<def>"},             // before any section
+        {"DataSources", "ds2", "logs,*.csv,,csv"},
+        {"Missing", "Key", "<def>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), QString::fromUtf8(c.expected)) << c.section << "/" << c.key;
+
+    EXPECT_EQ(ini.ReadSections(), (QStringList{"Site", "DataSources"}));
+    EXPECT_EQ(ini.ReadSection("site"), (QStringList{"ProcID", "Name", "Quoted", "Half", "Flag", "procid"}));
+    EXPECT_EQ(ini.ReadSectionValues("DataSources"), (QStringList{"DS1=,*.qkd,123.ste,ste", "DS2=logs,*.csv,,csv"}));
+    EXPECT_TRUE(ini.SectionExists("datasources"));
+    EXPECT_TRUE(ini.ValueExists("Site", "FLAG"));
+    EXPECT_FALSE(ini.ValueExists("Site", "Nothing"));
+}
+
+TEST(IniFile, ReadsNumbersAndBooleansAsTheProfileFunctionsDo) {
+    TempDir dir;
+    TIniFile ini(QString::fromStdString(dir.Write("a.ini",
+        "[N]\nDec=-42\nHex=$1F\nHex2=0x10\nBad=12abc\nEmpty=\nFloat=2.5\nComma=2,5\nTrue=true\nOne=1\nBig=99999999999\n")));
+    EXPECT_EQ(ini.ReadInteger("N", "Dec", 0), -42);
+    EXPECT_EQ(ini.ReadInteger("N", "Hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("N", "Hex2", 0), 16);
+    EXPECT_EQ(ini.ReadInteger("N", "Bad", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("N", "Empty", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("N", "Big", 7), 7);
+    EXPECT_EQ(ini.ReadFloat("N", "Float", 0), 2.5);
+    EXPECT_EQ(ini.ReadFloat("N", "Comma", 9), 9);
+    EXPECT_TRUE(ini.ReadBool("N", "One", false));
+    EXPECT_TRUE(ini.ReadBool("N", "True", true));  // not a number: the default
+    EXPECT_FALSE(ini.ReadBool("N", "True", false));
+    EXPECT_FALSE(ini.ReadBool("N", "Missing", false));
+}
+
+TEST(IniFile, ARewriteKeepsCommentsOrderEncodingAndLineEnds) {
+    TempDir dir;
+    // Windows-1252 ("é" is the byte E9), CR LF, no line end after the last line.
+    std::string path = dir.Write("qkuser.ini",
+                                 "; Caf\xE9 settings\r\n"
+                                 "[Chart]\r\n"
+                                 "Title=Caf\xE9\r\n"
+                                 "; keep me\r\n"
+                                 "Days=7\r\n"
+                                 "\r\n"
+                                 "[Other]\r\n"
+                                 "X=1");
+    TIniFile ini(QString::fromStdString(path));
+    EXPECT_EQ(ini.ReadString("Chart", "Title", {}), QStringLiteral("Café"));
+    ini.WriteInteger("chart", "days", 14);        // in place, the file's spelling kept
+    ini.WriteString("Chart", "Name", "Wärme");     // after the section's last line
+    ini.WriteString("New", "Key", "v");            // a new section at the end
+    EXPECT_EQ(Bytes(path),
+              "; Caf\xE9 settings\r\n"
+              "[Chart]\r\n"
+              "Title=Caf\xE9\r\n"
+              "; keep me\r\n"
+              "Days=14\r\n"
+              "Name=W\xE4rme\r\n"
+              "\r\n"
+              "[Other]\r\n"
+              "X=1\r\n"
+              "[New]\r\n"
+              "Key=v");
+    ini.DeleteKey("Chart", "Title");
+    ini.EraseSection("other");
+    EXPECT_EQ(Bytes(path),
+              "; Caf\xE9 settings\r\n"
+              "[Chart]\r\n"
+              "; keep me\r\n"
+              "Days=14\r\n"
+              "Name=W\xE4rme\r\n"
+              "\r\n"
+              "[New]\r\n"
+              "Key=v");
+}
+
+TEST(IniFile, ACharacterWindows1252CannotHoldTurnsTheFileToUtf8) {
+    TempDir dir;
+    std::string path = dir.Write("site.ini", "[Site]\nName=Caf\xE9\n");
+    TIniFile ini(QString::fromStdString(path));
+    ini.WriteString("Site", "Owner", QStringLiteral("Łukasz"));
+    EXPECT_EQ(Bytes(path), "[Site]\nName=Caf\xC3\xA9\nOwner=\xC5\x81ukasz\n");
+    EXPECT_EQ(ini.ReadString("Site", "Name", {}), QStringLiteral("Café"));
+}
+
+TEST(IniFile, ANewFileIsUtf8WithLfAndChangesByOthersAreSeen) {
+    TempDir dir;
+    std::string path = dir.file("iis.ini");
+    TIniFile ini(QString::fromStdString(path));
+    EXPECT_EQ(ini.ReadString("Skip", "A", "none"), QStringLiteral("none"));
+    ini.WriteString("Skip", "Farm Ø", "1");
+    EXPECT_EQ(Bytes(path), "[Skip]\nFarm \xC3\x98=1\n");
+
+    TIniFile other(QString::fromStdString(path));
+    other.WriteString("Skip", "B", "2");
+    EXPECT_EQ(ini.ReadString("Skip", "B", {}), QStringLiteral("2"));
+}
+
+TEST(IniFile, NamesAndValuesThatWouldBreakTheFileAreRefused) {
+    TempDir dir;
+    std::string path = dir.Write("a.ini", "[S]\nK=1\n");
+    TIniFile ini(QString::fromStdString(path));
+    EXPECT_THROW(ini.WriteString("S", "K", "two\nlines"), Error);
+    EXPECT_THROW(ini.WriteString("S", "A=B", "1"), Error);
+    EXPECT_THROW(ini.WriteString("S", "", "1"), Error);
+    EXPECT_THROW(ini.WriteString("S]x", "K", "1"), Error);
+    EXPECT_EQ(Bytes(path), "[S]\nK=1\n");
+    TIniFile nowhere(QString::fromStdString(dir.file("missing/dir/a.ini")));
+    EXPECT_THROW(nowhere.WriteString("S", "K", "1"), Error);
+}
