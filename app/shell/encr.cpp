@@ -1,0 +1,137 @@
+#include "shell/encr.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstring>
+
+#include <nettle/cbc.h>
+#include <nettle/md5.h>
+
+namespace {
+
+constexpr size_t kBlock = ARCTWO_BLOCK_SIZE;
+// The provider's error for data that is not whole blocks (NTE_BAD_LEN); its
+// error for bad padding (NTE_BAD_DATA) is ignored, as the files rely on.
+constexpr uint32_t kBadLen = 0x80090004u;
+constexpr int kMaxPasswordChars = 101;
+
+uint32_t ReadLength(const QByteArray& data) {
+    const auto* p = reinterpret_cast<const uint8_t*>(data.constData() + data.size() - 4);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+}  // namespace
+
+TCrypt::TCrypt(const QByteArray& password) : hasKey_(!password.isEmpty()) {
+    if (!hasKey_) return;
+    md5_ctx md5;
+    md5_init(&md5);
+    md5_update(&md5, std::min<size_t>(password.size(), kMaxPasswordChars),
+               reinterpret_cast<const uint8_t*>(password.constData()));
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&md5, sizeof digest, digest);
+    uint8_t key[16] = {};
+    std::memcpy(key, digest, 5);  // 40-bit key, then 11 bytes of zero salt
+    arctwo_set_key_ekb(&key_, sizeof key, key, 40);
+}
+
+int64_t TCrypt::DecryptBuffer(uint8_t* buffer, bool final, int64_t length) {
+    if (!hasKey_ || length <= 0) return length;
+    if (length % kBlock != 0) throw ECryptError(std::to_string(kBadLen));
+    uint8_t iv[kBlock] = {};
+    cbc_decrypt(&key_, reinterpret_cast<nettle_cipher_func*>(arctwo_decrypt), kBlock, iv, static_cast<size_t>(length),
+                buffer, buffer);
+    if (!final) return length;
+    uint8_t pad = buffer[length - 1];
+    if (pad == 0 || pad > kBlock) return length;  // bad padding: keep the raw bytes
+    for (int64_t i = length - pad; i < length; ++i)
+        if (buffer[i] != pad) return length;
+    return length - pad;
+}
+
+QByteArray TCrypt::Decrypt(QByteArray data, const char* emptyMessage) {
+    if (data.size() < 4) throw ECryptError(emptyMessage);
+    const uint32_t plainLength = ReadLength(data);
+    const qint64 cipherLength = data.size() - 4;
+    if (cipherLength > kMaxCipherBytes)
+        throw ECryptError("Crypt error: the encrypted content is larger than " + std::to_string(kMaxCipherBytes) +
+                          " bytes");
+    int64_t decrypted = DecryptBuffer(reinterpret_cast<uint8_t*>(data.data()), true, cipherLength);
+    if (plainLength > decrypted)
+        throw ECryptError("Crypt error: the stored length " + std::to_string(plainLength) +
+                          " is larger than the decrypted content of " + std::to_string(decrypted) + " bytes");
+    data.truncate(static_cast<qsizetype>(plainLength));
+    return data;
+}
+
+namespace {
+
+QByteArray ReadWhole(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ECryptError(QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString()).toStdString());
+    // Refuse a huge file before reading it all in.
+    if (f.size() > TCrypt::kMaxCipherBytes + 4)
+        throw ECryptError("Crypt error: the encrypted content is larger than " +
+                          std::to_string(TCrypt::kMaxCipherBytes) + " bytes");
+    QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw ECryptError(QStringLiteral("Cannot read file %1: %2").arg(path, f.errorString()).toStdString());
+    return data;
+}
+
+void RemoveFile(const QString& path) {
+    QFile f(path);
+    if (!f.remove())
+        throw ECryptError(QStringLiteral("Cannot delete file %1: %2").arg(path, f.errorString()).toStdString());
+}
+
+void WriteWhole(const QString& path, const QByteArray& data) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+        throw ECryptError(QStringLiteral("Cannot write file %1: %2").arg(path, out.errorString()).toStdString());
+}
+
+}  // namespace
+
+QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource) {
+    QByteArray plain = Decrypt(ReadWhole(source), "Crypt error: zero filesize");
+    QString output = dest.isEmpty() ? source : dest;
+    WriteWhole(output, plain);
+    if (deleteSource && output != source) RemoveFile(source);
+    if (decryptName) return QString::fromLatin1(DecryptString(output.toLatin1()));
+    return output;
+}
+
+QByteArray TCrypt::DecryptToMemory(const QString& source, bool deleteSource) {
+    QByteArray plain = Decrypt(ReadWhole(source), "Crypt error (mem): zero filesize");
+    if (deleteSource) RemoveFile(source);
+    return plain;
+}
+
+QByteArray TCrypt::DecryptString(const QByteArray& text) {
+    QByteArray data = text;
+    int64_t n = DecryptBuffer(reinterpret_cast<uint8_t*>(data.data()), true, data.size());
+    data.truncate(static_cast<qsizetype>(n));
+    return data;
+}
+
+QByteArray TCrypt::EncryptToProtected(const QByteArray& plain) {
+    QByteArray data = plain;
+    if (hasKey_) {
+        const int pad = static_cast<int>(kBlock - plain.size() % kBlock);
+        data.append(pad, static_cast<char>(pad));
+        uint8_t iv[kBlock] = {};
+        auto* p = reinterpret_cast<uint8_t*>(data.data());
+        cbc_encrypt(&key_, reinterpret_cast<nettle_cipher_func*>(arctwo_encrypt), kBlock, iv,
+                    static_cast<size_t>(data.size()), p, p);
+    }
+    const auto n = static_cast<uint32_t>(plain.size());
+    const char length[4] = {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff),
+                            static_cast<char>((n >> 16) & 0xff), static_cast<char>(n >> 24)};
+    data.append(length, 4);
+    return data;
+}
+
+void TCrypt::EncryptFile(const QByteArray& plain, const QString& dest) { WriteWhole(dest, EncryptToProtected(plain)); }
