@@ -8,6 +8,8 @@
 #include <nettle/cbc.h>
 #include <nettle/md5.h>
 
+namespace faldmark {
+
 namespace {
 
 constexpr size_t kBlock = ARCTWO_BLOCK_SIZE;
@@ -38,7 +40,7 @@ TCrypt::TCrypt(const QByteArray& password) : hasKey_(!password.isEmpty()) {
 
 int64_t TCrypt::DecryptBuffer(uint8_t* buffer, bool final, int64_t length) {
     if (!hasKey_ || length <= 0) return length;
-    if (length % kBlock != 0) throw ECryptError(std::to_string(kBadLen));
+    if (length % kBlock != 0) throw ECryptError(QString::number(kBadLen));
     uint8_t iv[kBlock] = {};
     cbc_decrypt(&key_, reinterpret_cast<nettle_cipher_func*>(arctwo_decrypt), kBlock, iv, static_cast<size_t>(length),
                 buffer, buffer);
@@ -51,16 +53,16 @@ int64_t TCrypt::DecryptBuffer(uint8_t* buffer, bool final, int64_t length) {
 }
 
 QByteArray TCrypt::Decrypt(QByteArray data, const char* emptyMessage) {
-    if (data.size() < 4) throw ECryptError(emptyMessage);
+    if (data.size() < 4) throw ECryptError(QString::fromLatin1(emptyMessage));
     const uint32_t plainLength = ReadLength(data);
     const qint64 cipherLength = data.size() - 4;
     if (cipherLength > kMaxCipherBytes)
-        throw ECryptError("Crypt error: the encrypted content is larger than " + std::to_string(kMaxCipherBytes) +
-                          " bytes");
+        throw ECryptError(QStringLiteral("Crypt error: the encrypted content is larger than %1 bytes").arg(kMaxCipherBytes));
     int64_t decrypted = DecryptBuffer(reinterpret_cast<uint8_t*>(data.data()), true, cipherLength);
     if (plainLength > decrypted)
-        throw ECryptError("Crypt error: the stored length " + std::to_string(plainLength) +
-                          " is larger than the decrypted content of " + std::to_string(decrypted) + " bytes");
+        throw ECryptError(QStringLiteral("Crypt error: the stored length %1 is larger than the decrypted content of %2 bytes")
+                              .arg(plainLength)
+                              .arg(decrypted));
     data.truncate(static_cast<qsizetype>(plainLength));
     return data;
 }
@@ -70,27 +72,27 @@ namespace {
 QByteArray ReadWhole(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ECryptError(QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString()).toStdString());
+        throw ECryptError(QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString()));
     // Refuse a huge file before reading it all in.
     if (f.size() > TCrypt::kMaxCipherBytes + 4)
-        throw ECryptError("Crypt error: the encrypted content is larger than " +
-                          std::to_string(TCrypt::kMaxCipherBytes) + " bytes");
+        throw ECryptError(
+            QStringLiteral("Crypt error: the encrypted content is larger than %1 bytes").arg(TCrypt::kMaxCipherBytes));
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw ECryptError(QStringLiteral("Cannot read file %1: %2").arg(path, f.errorString()).toStdString());
+        throw ECryptError(QStringLiteral("Cannot read file %1: %2").arg(path, f.errorString()));
     return data;
 }
 
 void RemoveFile(const QString& path) {
     QFile f(path);
     if (!f.remove())
-        throw ECryptError(QStringLiteral("Cannot delete file %1: %2").arg(path, f.errorString()).toStdString());
+        throw ECryptError(QStringLiteral("Cannot delete file %1: %2").arg(path, f.errorString()));
 }
 
 void WriteWhole(const QString& path, const QByteArray& data) {
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ECryptError(QStringLiteral("Cannot write file %1: %2").arg(path, out.errorString()).toStdString());
+        throw ECryptError(QStringLiteral("Cannot write file %1: %2").arg(path, out.errorString()));
 }
 
 }  // namespace
@@ -135,3 +137,5 @@ QByteArray TCrypt::EncryptToProtected(const QByteArray& plain) {
 }
 
 void TCrypt::EncryptFile(const QByteArray& plain, const QString& dest) { WriteWhole(dest, EncryptToProtected(plain)); }
+
+}  // namespace faldmark

@@ -11,13 +11,16 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <stdexcept>
 
 #include <nettle/arctwo.h>
 
-class ECryptError : public std::runtime_error {
+#include "platform/error.h"
+
+namespace faldmark {
+
+class ECryptError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class TCrypt {
@@ -51,3 +54,5 @@ private:
     bool hasKey_;
     arctwo_ctx key_;
 };
+
+}  // namespace faldmark

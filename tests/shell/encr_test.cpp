@@ -10,6 +10,8 @@
 
 #include "tempdir.h"
 
+using namespace faldmark;
+
 namespace {
 
 QByteArray Bytes(std::initializer_list<int> values) {
