@@ -3,6 +3,8 @@
 //   rillog series SOURCE...
 //   rillog span SOURCE...
 //   rillog expand --start yyyy-mm-ddThh:mm --interval S --rows N [--only NAME,...] SOURCE...
+//   rillog site FILE.ste --text|--xml|--csv
+//   rillog cleanup [--check] FOLDER SITEFILE
 //
 // A SOURCE is comma text "folder,mask,sitefile,type"; the first one is the
 // root of the tree, the others are attached to it.
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "rillog.h"
 #include "util/commatext.h"
 #include "util/datetime.h"
@@ -26,6 +29,8 @@ const char kUsage[] =
     "  rillog series SOURCE...\n"
     "  rillog span SOURCE...\n"
     "  rillog expand --start yyyy-mm-ddThh:mm --interval SECONDS --rows N [--only NAME,...] SOURCE...\n"
+    "  rillog site FILE.ste --text|--xml|--csv\n"
+    "  rillog cleanup [--check] FOLDER SITEFILE\n"
     "A SOURCE is \"folder,mask,sitefile,type\" (mask *.csv and type CSV when left out);\n"
     "the first SOURCE is the root, the others are attached to it.\n";
 
@@ -128,6 +133,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    if (cmd == "site") return CmdSite(argc - 2, argv + 2);
+    if (cmd == "cleanup") return CmdCleanup(argc - 2, argv + 2);
     double start = 0;
     bool haveStart = false;
     long long interval = 900, rows = -1;
