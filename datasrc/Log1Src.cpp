@@ -12,6 +12,9 @@ namespace rillog {
 
 namespace {
 
+// Half the longest sampling interval a log file can have.
+constexpr int64_t kMaxHalfInterval = 65535 / 2;
+
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -195,14 +198,22 @@ void TLog1Src::NextRow() {
             ++fileIndex_;
             records_ = 0;
             decoded_ = 0;
-            // Files that end before the row are passed over unread.
-            if (DTToOffset(current_->end) < T) continue;
+            // Files that end before the row are passed over unread.  Within
+            // half an interval of the row the last sample may still be the
+            // nearest one, so such a file's own interval decides.
+            if (T - DTToOffset(current_->end) > kMaxHalfInterval) continue;
             const int64_t before = sampleOffset_;
+            const int32_t beforeHalf = halfInterval_;
             if (!ReadHeader(*current_)) continue;
-            if (!Prepare(*current_)) {
+            bool usable = T - fileEnd_ <= halfInterval_;
+            if (usable && !Prepare(*current_)) {
                 RemoveFile(--fileIndex_);
+                usable = false;
+            }
+            if (!usable) {
                 records_ = decoded_ = 0;
                 sampleOffset_ = before;
+                halfInterval_ = beforeHalf;
             }
         }
     }

@@ -8,6 +8,12 @@ uint8_t gCurrentScale = 0;
 
 inline int16_t I16(int32_t v) { return static_cast<int16_t>(v); }
 
+// MulDiv before the result is cut to 16 bits.
+int32_t MulDivWide(int16_t a, int16_t b, int16_t c) {
+    int32_t p = static_cast<int32_t>(a) * b;
+    return p / c + (2 * (p % c)) / c;
+}
+
 // Tenths of a degree Celsius for the TS4 thermistor; entries 0-9 and 244 on
 // are never reached (the readings are refused before).
 constexpr int16_t kTs4First = 10;
@@ -56,7 +62,10 @@ int16_t ConvSpud(int16_t raw) {
     uint16_t u = static_cast<uint16_t>(raw);
     if (u < 50 || u > 950) return kFault;
     if (u > 746) return 9999;
-    return MulDiv(raw, 3300, I16(9923 - MulDiv(raw, 133, 10)));
+    // Near 746 the divisor falls to 1 and the quotient outgrows 16 bits:
+    // saturated, like the readings above, rather than wrapped round.
+    int32_t v = MulDivWide(raw, 3300, I16(9923 - MulDiv(raw, 133, 10)));
+    return v > 32767 ? int16_t{9999} : I16(v);
 }
 
 int16_t ConvRhs1V(int16_t raw) {
@@ -139,12 +148,7 @@ const TSensorType kTypes[kNumSensorTypes] = {
 
 }  // namespace
 
-int16_t MulDiv(int16_t a, int16_t b, int16_t c) {
-    int32_t p = static_cast<int32_t>(a) * b;
-    int32_t q = p / c;
-    int32_t r = p % c;
-    return I16(q + (2 * r) / c);
-}
+int16_t MulDiv(int16_t a, int16_t b, int16_t c) { return I16(MulDivWide(a, b, c)); }
 
 int16_t Div(int16_t a, int16_t c) {
     int32_t p = a;
