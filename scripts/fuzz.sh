@@ -32,6 +32,7 @@ for t in log1 site; do
     -rss_limit_mb=2048 -print_final_stats=1 "$work" "fuzz/corpus/$t" 2>&1 | grep -E 'stat::|ERROR|SUMMARY|Done' || true
   if [ ${PIPESTATUS[0]} -ne 0 ]; then echo "fuzz_$t found a fault (see the crash-* file)"; exit 1; fi
   if [ $update -eq 1 ]; then
-    flock "$lock" build-fuzz/bin/fuzz_$t -merge=1 -max_len="${maxlen[$t]}" "fuzz/corpus/$t" "$work" 2>&1 | tail -n 1
+    # Edges only (no hit counts), so that the kept corpus stays small.
+    flock "$lock" build-fuzz/bin/fuzz_$t -merge=1 -use_counters=0 -max_len="${maxlen[$t]}" "fuzz/corpus/$t" "$work" 2>&1 | tail -n 1
   fi
 done
