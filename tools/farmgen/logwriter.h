@@ -51,7 +51,7 @@ struct TLogSpec {
 
 // The file image.  When the codes do not fit the controller's buffer the
 // oldest samples are dropped, as the controller's ring overwrites them.
-// False for a spec no file can hold (more than 255 slots of a kind, more
+// False for a request no file can hold (more than 255 slots of a kind, more
 // than 65,535 records, no room for even one sample).
 bool EncodeLog(const TLogSpec& spec, std::vector<uint8_t>& image, size_t* rowsKept = nullptr);
 bool WriteLogFile(const std::string& path, const TLogSpec& spec, size_t* rowsKept = nullptr);
