@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Log1Src.h"
 #include "csvsource.h"
 #include "util/files.h"
 #include "util/textutil.h"
@@ -112,8 +113,10 @@ TVDs* TVDs::NewSource(TVDs* parent, const std::string& folder, const std::string
     if (folder.empty()) return nullptr;
     std::string kind = UpperCase(type);
     std::unique_ptr<TVDs> source;
-    if (kind == "CSV") source = std::make_unique<TCsvSrc>(parent);
-    // "STE" (controller log files) is created here once that kind exists.
+    if (kind == "CSV")
+        source = std::make_unique<TCsvSrc>(parent);
+    else if (kind == "STE")
+        source = std::make_unique<TLog1Src>(parent);
     if (!source) return nullptr;
     source->group_ = group;
     if (source->Open(WithSlash(folder), mask, site) == 0) return nullptr;

@@ -9,19 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ldi.h"
 #include "util/datetime.h"
 
 namespace rillog {
-
-// Series kinds (LDT).
-enum : uint8_t {
-    kLdtNone = 0x00,
-    kLdtOutput = 0x10,
-    kLdtOnOff = 0x11,
-    kLdtSensor = 0x20,
-    kLdtTrip = 0x21,
-    kLdtMessage = 0x30,
-};
 
 // Row flags in the caller's ok[] array.
 enum : uint8_t {
@@ -36,16 +27,6 @@ enum : int32_t {
     kKindGroup = 1,
     kKindLog = 2,
     kKindCsv = 4,
-};
-
-// Where a series comes from in a controller's log file: byte 0 the kind,
-// byte 1 zero, bytes 2-3 the device address (little-endian).
-struct TLDI {
-    uint8_t ldt = 0;
-    uint8_t zero = 0;
-    uint16_t id = 0;
-    int32_t AsInt() const { return static_cast<int32_t>(ldt | (static_cast<uint32_t>(id) << 16)); }
-    static TLDI Make(uint8_t ldt, uint16_t id) { return TLDI{ldt, 0, id}; }
 };
 
 struct TSeries {

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tempdir.h"
 
@@ -229,4 +231,43 @@ TEST(RillogCommand, Fit) {
         RunCliWithInput(b.args, b.input, &status);
         EXPECT_EQ(status, 2) << b.args << " / " << b.input;
     }
+}
+
+TEST(Exports, LogSourcesOfAControllerSite) {
+    TempDir dir;
+    std::string cmd = std::string(FARMGEN_CLI) + " demo " + dir.path() + "Demo1 --days 2 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string folder = dir.path() + "Demo1";
+    // The site name gets ".STE"; the file on disk is named in lower case.
+    _Rillog1_SetLogExt("qkd");
+    RillogHandle h = _Rillog1_NewLogSource(nullptr, folder.c_str(), "1dmo");
+    _Rillog1_SetLogExt("log");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(_Rillog1_Width(h), 38);
+    EXPECT_EQ(_Rillog1_NumLogs(h), 2);
+    int k = -1;
+    for (int i = 0; i < _Rillog1_Width(h); ++i)
+        if (std::string(_Rillog1_SeriesName(h, i)) == "H2TEMP") k = i;
+    ASSERT_GE(k, 0);
+    EXPECT_STREQ(_Rillog1_SeriesID(h, k), "SENSOR1/3");
+    EXPECT_EQ(_Rillog1_SeriesLDT(h, k), RILLOG_LDT_SENSOR);
+    EXPECT_EQ(_Rillog1_SeriesLDI(h, k), 0x20 | (10 << 16));
+    EXPECT_EQ(_Rillog1_Start(h, RILLOG_KIND_LOG), 45689.0);  // 2025-02-01
+    EXPECT_EQ(_Rillog1_Start(h, RILLOG_KIND_CSV), 131068.0);
+    std::vector<double> val(static_cast<size_t>(_Rillog1_Width(h)));
+    std::vector<uint8_t> ok(val.size(), 0);
+    _Rillog1_InitExpansion(h, 45689.5, 900, val.data(), ok.data());
+    _Rillog1_NextRow(h);
+    EXPECT_EQ(ok[k], RILLOG_VALUE);
+    EXPECT_GT(val[k], 15.0);
+    EXPECT_LT(val[k], 35.0);
+    // Both log extensions: the same files, nothing more.
+    _Rillog1_AddAllLogs(0);
+    RillogHandle all = _Rillog1_NewSource(nullptr, folder.c_str(), "*.log", "1dmo.ste", "ste");
+    _Rillog1_SetOptions(0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(_Rillog1_NumLogs(all), 2);
+    EXPECT_EQ(_Rillog1_Cleanup(all, 1), 0);
+    _Rillog1_Close(all);
+    _Rillog1_Close(h);
 }

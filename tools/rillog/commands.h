@@ -8,6 +8,8 @@
 int CmdSites(int argc, char** argv);
 int CmdOpen(int argc, char** argv);
 int CmdFit(int argc, char** argv);
+int CmdSite(int argc, char** argv);
+int CmdCleanup(int argc, char** argv);
 
 // Lists the series of a tree: index, name, id, kind and address.
 int CmdSeries(RillogHandle h);

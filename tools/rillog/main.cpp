@@ -6,6 +6,8 @@
 //   rillog sites
 //   rillog open SITE
 //   rillog fit DEGREE < points
+//   rillog site FILE.ste --text|--xml|--csv
+//   rillog cleanup [--check] FOLDER SITEFILE
 //
 // A SOURCE is comma text "folder,mask,sitefile,type"; the first one is the
 // root of the tree, the others are attached to it.
@@ -34,6 +36,8 @@ const char kUsage[] =
     "  rillog open SITE          series of a whole site (a name or a folder) from its site.ini\n"
     "  rillog fit DEGREE         least-squares polynomial of points \"x y\" read a line each\n"
     "                            from standard input\n"
+    "  rillog site FILE.ste --text|--xml|--csv\n"
+    "  rillog cleanup [--check] FOLDER SITEFILE\n"
     "A SOURCE is \"folder,mask,sitefile,type\" (mask *.csv and type CSV when left out);\n"
     "the first SOURCE is the root, the others are attached to it.\n";
 
@@ -139,6 +143,8 @@ int main(int argc, char** argv) {
     if (cmd == "sites") return CmdSites(argc - 2, argv + 2);
     if (cmd == "open") return CmdOpen(argc - 2, argv + 2);
     if (cmd == "fit") return CmdFit(argc - 2, argv + 2);
+    if (cmd == "site") return CmdSite(argc - 2, argv + 2);
+    if (cmd == "cleanup") return CmdCleanup(argc - 2, argv + 2);
     double start = 0;
     bool haveStart = false;
     long long interval = 900, rows = -1;

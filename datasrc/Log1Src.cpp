@@ -1,0 +1,282 @@
+#include "Log1Src.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "util/files.h"
+#include "util/textutil.h"
+
+namespace rillog {
+
+namespace {
+
+// Half the longest sampling interval a log file can have.
+constexpr int64_t kMaxHalfInterval = 65535 / 2;
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+TLog1Src::TLog1Src(TVDs* parent) : TVDs(parent) {}
+
+TLog1Src::~TLog1Src() { TLog1Src::Close(); }
+
+int32_t TLog1Src::Open(const std::string& folder, const std::string& mask, const std::string& site) {
+    Close();
+    folder_ = folder;
+    try {
+        std::string sitePath = FindFileIgnoringCase(folder, site);
+        std::unique_ptr<FILE, FileCloser> f;
+        if (!site.empty() && FileExists(sitePath)) f.reset(std::fopen(sitePath.c_str(), "rb"));
+        if (!f) throw std::runtime_error("Log1Src: Couldn't load site");
+        site_ = std::make_unique<Wendal1::TSite>();
+        site_->Read(f.get());  // a damaged file still gives what was read
+        f.reset();
+
+        count_ = site_->NumSeries();
+        channels_.assign(static_cast<size_t>(count_), TCDev{});
+        for (int32_t i = 0; i < count_; ++i) {
+            TCDev& c = channels_[i];
+            c.name = site_->SeriesName(i);
+            c.id = site_->SeriesID(i);
+            if (!site_->FindSeries(c.name, c.ldi, c.converter, c.exponent, c.missing)) {
+                c.ldi = TLDI{};
+                c.converter = nullptr;
+                c.missing = 0;
+            }
+            c.scale = std::pow(10.0, std::abs(static_cast<int>(c.exponent)));
+        }
+
+        files_.clear();
+        LoadLogCache(folder_ + kLogCacheName, cache_);
+        AddFiles(mask);
+        if (Options() & 4) {
+            std::string lower = LowerCase(mask);
+            if (lower == "*.log")
+                AddFiles("*.qkd");
+            else if (lower == "*.qkd")
+                AddFiles("*.log");
+        }
+        cache_.clear();
+
+        if (files_.empty()) {
+            SetSpan(-1.0, -1.0);
+        } else {
+            std::stable_sort(files_.begin(), files_.end(),
+                             [](const auto& a, const auto& b) { return a->end < b->end; });
+            SetSpan(files_.front()->start, files_.back()->end);
+        }
+        SaveLogCache(folder_ + kLogCacheName, files_);  // a cache that cannot be written costs only time
+        fileIndex_ = 0;
+    } catch (const std::exception&) {
+        Close();
+    }
+    if (files_.empty()) Close();
+    return count_;
+}
+
+void TLog1Src::AddFiles(const std::string& mask) {
+    const bool second = Options() & 1;
+    for (const std::string& name : FindFiles(folder_, mask)) {
+        std::string path = folder_ + name;
+        int32_t stamp;
+        if (!FileTimeStamp(path, stamp)) continue;
+        std::unique_ptr<TLogDescr> d = TakeCached(cache_, name, stamp);
+        if (!d) {
+            if (!log_.ReadFile(path)) continue;
+            d = std::make_unique<TLogDescr>();
+            d->name = name;
+            d->fileTime = stamp;
+            d->start = Wendal1::StampToDateTime(log_.FirstStamp(second));
+            d->end = Wendal1::StampToDateTime(log_.Stamp(second));
+        }
+        files_.push_back(std::move(d));
+    }
+    log_.Clear();
+}
+
+void TLog1Src::Close() {
+    files_.clear();
+    cache_.clear();
+    current_ = nullptr;
+    sample_.clear();
+    log_.Clear();
+    site_.reset();
+    channels_.clear();
+    records_ = decoded_ = fileChannels_ = 0;
+    TVDs::Close();
+}
+
+int32_t TLog1Src::NumDataFiles() const { return static_cast<int32_t>(files_.size()) + TVDs::NumDataFiles(); }
+
+bool TLog1Src::ReadHeader(const TLogDescr& d) {
+    if (!log_.ReadFile(folder_ + d.name)) return false;
+    const bool second = Options() & 1;
+    fileStart_ = DTToOffset(Wendal1::StampToDateTime(log_.FirstStamp(second)));
+    sampleOffset_ = fileStart_;
+    logInterval_ = log_.Interval();
+    halfInterval_ = logInterval_ / 2;
+    records_ = log_.Records();
+    decoded_ = 0;
+    fileEnd_ = fileStart_ + static_cast<int64_t>(logInterval_) * records_;
+    fileChannels_ = log_.Channels();
+    return true;
+}
+
+bool TLog1Src::Prepare(TLogDescr& d) {
+    const size_t n = static_cast<size_t>(log_.Channels());
+    sample_.assign(n, 0);
+    if (!d.hasInitial || d.initial.size() != n) {
+        log_.Rewind();
+        std::vector<int16_t> sums(n, 0);
+        bool ok = true;
+        for (int32_t r = 0; r < records_ && ok; ++r) ok = log_.DecodeRecord(sums.data());
+        if (!ok || !log_.AtEnd()) {
+            d.valid = 0;
+            ClearSlots();
+            return false;
+        }
+        const std::vector<int16_t>& last = log_.LastValues();
+        d.initial.resize(n);
+        for (size_t j = 0; j < n; ++j)
+            d.initial[j] = static_cast<int16_t>(static_cast<uint16_t>(last[j]) - static_cast<uint16_t>(sums[j]));
+        d.hasInitial = true;
+    }
+    log_.Rewind();
+    sample_ = d.initial;
+    const std::vector<TLDI>& list = log_.ChannelList();
+    for (TCDev& c : channels_) {
+        auto it = std::find(list.begin(), list.end(), c.ldi);
+        c.slot = it == list.end() ? -1 : static_cast<int32_t>(it - list.begin());
+    }
+    return true;
+}
+
+void TLog1Src::ClearSlots() {
+    for (TCDev& c : channels_) c.slot = -1;
+}
+
+void TLog1Src::RemoveFile(size_t index) {
+    if (files_[index].get() == current_) current_ = nullptr;
+    files_.erase(files_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+bool TLog1Src::DeleteFile(const TLogDescr& d) { return std::remove((folder_ + d.name).c_str()) == 0; }
+
+void TLog1Src::InitExpansion() {
+    records_ = 0;
+    decoded_ = 0;
+    fileIndex_ = 0;
+    sampleOffset_ = -1;
+    halfInterval_ = 0;
+    current_ = nullptr;
+    ClearSlots();
+    TVDs::InitExpansion();
+}
+
+void TLog1Src::NextRow() {
+    const int64_t T = exp_->offset;
+    while (T - sampleOffset_ > halfInterval_) {
+        if (decoded_ < records_) {
+            if (!log_.DecodeRecord(sample_.data())) {
+                // The file changed on disk since it was checked: use no more of it.
+                if (current_) current_->valid = 0;
+                decoded_ = records_;
+                ClearSlots();
+                continue;
+            }
+            ++decoded_;
+            sampleOffset_ += logInterval_;
+        } else if (fileIndex_ >= files_.size()) {
+            break;
+        } else {
+            current_ = files_[fileIndex_].get();
+            ++fileIndex_;
+            records_ = 0;
+            decoded_ = 0;
+            // Files that end before the row are passed over unread.  Within
+            // half an interval of the row the last sample may still be the
+            // nearest one, so such a file's own interval decides.
+            if (T - DTToOffset(current_->end) > kMaxHalfInterval) continue;
+            const int64_t before = sampleOffset_;
+            const int32_t beforeHalf = halfInterval_;
+            if (!ReadHeader(*current_)) continue;
+            bool usable = T - fileEnd_ <= halfInterval_;
+            if (usable && !Prepare(*current_)) {
+                RemoveFile(--fileIndex_);
+                usable = false;
+            }
+            if (!usable) {
+                records_ = decoded_ = 0;
+                sampleOffset_ = before;
+                halfInterval_ = beforeHalf;
+            }
+        }
+    }
+
+    const bool near = std::llabs(T - sampleOffset_) <= halfInterval_;
+    for (TCDev& c : channels_)
+        c.out = near && c.converter && c.slot >= 0 ? c.converter(sample_[static_cast<size_t>(c.slot)]) : c.missing;
+
+    double* val = exp_->val;
+    uint8_t* ok = exp_->ok;
+    const size_t n = std::min(seriesMap_.size(), channels_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const TCDev& c = channels_[i];
+        const int k = seriesMap_[i];
+        if (ok[k] != kFlagNone || c.out == c.missing) continue;
+        val[k] = c.exponent < 0 ? c.out / c.scale : c.out * c.scale;
+        ok[k] = c.out == Wendal1::kFault ? kFlagFault : kFlagValue;
+    }
+    TVDs::NextRow();
+}
+
+int32_t TLog1Src::Cleanup(bool check) {
+    struct Previous {
+        const TLogDescr* descr = nullptr;
+        int32_t half = 0;
+        int64_t start = 0, end = 0;
+    } prev;
+    int32_t deleted = 0;
+    size_t i = 0;
+    while (i < files_.size()) {
+        TLogDescr& d = *files_[i];
+        if (!ReadHeader(d)) {  // left alone, and not a previous file
+            ++i;
+            continue;
+        }
+        if (check) Prepare(d);
+        if (!d.valid) {
+            if (DeleteFile(d)) ++deleted;
+            RemoveFile(i);
+            continue;
+        }
+        if (prev.descr && prev.half == halfInterval_ && prev.start + prev.half > fileStart_ &&
+            prev.end - prev.half < fileEnd_) {
+            // The previous file lies wholly within this one.
+            if (DeleteFile(*prev.descr)) ++deleted;
+            for (size_t p = 0; p < i; ++p)
+                if (files_[p].get() == prev.descr) {
+                    RemoveFile(p);
+                    --i;
+                    break;
+                }
+        }
+        prev = {&d, halfInterval_, fileStart_, fileEnd_};
+        ++i;
+    }
+    // Rows need a new InitExpansion now; leave nothing half open.
+    records_ = decoded_ = 0;
+    fileIndex_ = 0;
+    sampleOffset_ = -1;
+    halfInterval_ = 0;
+    current_ = nullptr;
+    ClearSlots();
+    return deleted + TVDs::Cleanup(check);
+}
+
+}  // namespace rillog

@@ -1,0 +1,163 @@
+#include "log1.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "binio.h"
+
+namespace rillog::Wendal1 {
+
+namespace {
+
+// Smallest change of a code with n one-bits.
+constexpr uint32_t kBase[5] = {0, 1, 3, 11, 139};
+// Bits of a little-endian 64-bit window always valid after the shift.
+constexpr unsigned kWindowBits = 57;
+
+inline uint64_t Load64(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+}  // namespace
+
+TDateTime StampToDateTime(uint32_t stamp) {
+    return static_cast<double>(stamp / 86400) + kUnixEpochDays + static_cast<double>(stamp % 86400) / kSecsPerDay;
+}
+
+void TLog1::Clear() {
+    loaded_ = false;
+    records_ = interval_ = 0;
+    stamp1_ = stamp2_ = 0;
+    length_ = 0;
+    startPos_ = endPos_ = pos_ = 0;
+    channels_.clear();
+    values_.clear();
+    ring_.clear();
+    ringBits_ = 0;
+}
+
+bool TLog1::ReadFile(const std::string& path) {
+    Clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // One byte more than any valid file, so that a longer one shows.
+    auto buf = std::make_unique<uint8_t[]>(kMaxFileSize + 1);
+    size_t size = 0;
+    while (size < kMaxFileSize + 1) {
+        ssize_t n = read(fd, buf.get() + size, kMaxFileSize + 1 - size);
+        if (n < 0) {
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        size += static_cast<size_t>(n);
+    }
+    close(fd);
+    return ReadImage(buf.get(), size);
+}
+
+bool TLog1::ReadImage(const uint8_t* data, size_t size) {
+    Clear();
+    if (size < kHeaderSize) return false;
+    const uint8_t* h = data;
+    if (h[kOffVersion] != 1) return false;
+    int layoutSize = GetI16(h + kOffLayoutLast) - GetI16(h + kOffLayoutFirst) + 1;
+    if (layoutSize < kLayoutSlots || layoutSize > kMaxLayout) return false;
+    int channels = 0;
+    for (int i = 0; i < 5; ++i) channels += h[kOffCounts + i];
+    int length = GetI16(h + kOffLength);
+    if (length <= 0) return false;
+    if (static_cast<size_t>((length + 1) & ~1) + 2 * static_cast<size_t>(channels) > kBufferSize) return false;
+    uint16_t endByte = GetU16(h + kOffEndByte), startByte = GetU16(h + kOffStartByte);
+    uint8_t endBit = h[kOffEndBit], startBit = h[kOffStartBit];
+    // Positions outside the data would send the decoder outside the ring.
+    if (endByte >= length || startByte >= length || endBit > 7 || startBit > 7) return false;
+    size_t need = kHeaderSize + static_cast<size_t>(layoutSize) + 2 * static_cast<size_t>(channels) +
+                  static_cast<size_t>(length);
+    if (size < need || size - need > 1) return false;  // no complete word may follow the data
+    if (!ReadLayout(data + kHeaderSize, layoutSize, channels)) return false;
+
+    records_ = GetU16(h + kOffRecords);
+    interval_ = GetU16(h + kOffInterval);
+    stamp1_ = GetU32(h + kOffStamp1);
+    stamp2_ = GetU32(h + kOffStamp2);
+    length_ = length;
+    startPos_ = startByte * 8u + startBit;
+    endPos_ = endByte * 8u + endBit;
+
+    const uint8_t* v = data + kHeaderSize + layoutSize;
+    values_.resize(static_cast<size_t>(channels));
+    for (int j = 0; j < channels; ++j) values_[j] = GetI16(v + 2 * j);
+
+    const uint8_t* ring = v + 2 * channels;
+    ring_.resize(static_cast<size_t>(length) + 8);
+    std::memcpy(ring_.data(), ring, static_cast<size_t>(length));
+    for (int i = 0; i < 8; ++i) ring_[length + i] = ring_[i % length];
+    ringBits_ = static_cast<uint32_t>(length) * 8;
+    pos_ = startPos_;
+    loaded_ = true;
+    return true;
+}
+
+bool TLog1::ReadLayout(const uint8_t* layout, int size, int channels) {
+    int at = kLayoutSlots;
+    for (int kind = 0; kind < 5; ++kind) {
+        int slots = layout[kLayoutCounts + kind];
+        bool wide = kSlotKinds[kind] == kLdtMessage;
+        if (at + slots * (wide ? 2 : 1) > size) return false;
+        for (int s = 0; s < slots; ++s) {
+            if (wide) {
+                uint16_t id = GetU16(layout + at);
+                at += 2;
+                if ((id & 0x1F) != 0) channels_.push_back(TLDI::Make(kSlotKinds[kind], id));
+            } else {
+                uint8_t id = layout[at++];
+                if (id != 0xFF) channels_.push_back(TLDI::Make(kSlotKinds[kind], id));
+            }
+        }
+    }
+    return static_cast<int>(channels_.size()) == channels;
+}
+
+bool TLog1::DecodeRecord(int16_t* values) {
+    const uint8_t* buf = ring_.data();
+    const uint32_t bits = ringBits_;
+    const int32_t count = Channels();
+    uint32_t pos = pos_;
+    int32_t j = 0;
+    while (j < count) {
+        uint64_t w = Load64(buf + (pos >> 3)) >> (pos & 7);
+        if (!(w & 1)) {
+            // A run of zero-bits: that many channels without change.
+            unsigned zeros = w ? static_cast<unsigned>(std::countr_zero(w)) : 64;
+            if (zeros > kWindowBits) zeros = kWindowBits;
+            uint32_t take = static_cast<uint32_t>(count - j) < zeros ? static_cast<uint32_t>(count - j) : zeros;
+            j += static_cast<int32_t>(take);
+            pos += take;
+        } else {
+            unsigned n = static_cast<unsigned>(std::countr_one(w));
+            if (n > 4) {
+                pos_ = pos;
+                return false;
+            }
+            unsigned k = (1u << n) - 1;
+            uint32_t size = kBase[n] + static_cast<uint32_t>((w >> (n + 2)) & ((1u << k) - 1));
+            uint16_t change = ((w >> (n + 1)) & 1) ? static_cast<uint16_t>(0u - size) : static_cast<uint16_t>(size);
+            values[j] = static_cast<int16_t>(static_cast<uint16_t>(values[j]) + change);
+            ++j;
+            pos += n + 2 + k;
+        }
+        if (pos >= bits) pos %= bits;
+    }
+    pos_ = pos;
+    return true;
+}
+
+}  // namespace rillog::Wendal1

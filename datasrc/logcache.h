@@ -1,0 +1,44 @@
+// Descriptors of a folder's log files and the cache file "qklogd.dat" that
+// keeps their time spans between openings, so that the headers of unchanged
+// files need not be read again.  One line per usable file, comma text of
+// name, start, end (day numbers) and the file's last-write stamp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/datetime.h"
+
+namespace rillog {
+
+struct TLogDescr {
+    std::string name;  // without folder
+    TDateTime start = 0.0;  // first sample
+    TDateTime end = 0.0;    // last sample
+    // The first sample's values, one per file channel; computed by a full
+    // decode the first time the file is read and kept while the source is open.
+    std::vector<int16_t> initial;
+    bool hasInitial = false;
+    int32_t fileTime = 0;
+    uint8_t valid = 1;  // 0 once decoding proved the file damaged
+};
+
+using TLogDescrList = std::vector<std::unique_ptr<TLogDescr>>;
+
+inline constexpr const char* kLogCacheName = "qklogd.dat";
+
+// Appends the cache's descriptors.  Lines without exactly four fields are
+// ignored; a field that does not read as a number ends the loading.
+void LoadLogCache(const std::string& path, TLogDescrList& cache);
+// Writes the descriptors' lines; false when the file could not be written.
+bool SaveLogCache(const std::string& path, const TLogDescrList& files);
+// Takes the descriptor of that name (ignoring case) and stamp out of cache;
+// null when there is none.
+std::unique_ptr<TLogDescr> TakeCached(TLogDescrList& cache, const std::string& name, int32_t fileTime);
+// The last-write stamp of a file: its modification time in seconds since
+// 1970, kept in 32 bits.  False when the file cannot be looked at.
+bool FileTimeStamp(const std::string& path, int32_t& stamp);
+
+}  // namespace rillog
