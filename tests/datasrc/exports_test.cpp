@@ -271,3 +271,21 @@ TEST(Exports, LogSourcesOfAControllerSite) {
     _Rillog1_Close(all);
     _Rillog1_Close(h);
 }
+
+TEST_F(RegisteredFarm, TheGeneratedDemoFarmOpensByNameAsOneTree) {
+    std::string farm = logs() + "/Farm";
+    std::string cmd = std::string(FARMGEN_CLI) + " demo " + farm + " --days 3 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    RillogHandle h = _Rillog1_NewQKSource("farm");  // the name, in any case
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(_Rillog1_NumSources(h), 3);  // the group, its log files and its CSV folder
+    bool logSeries = false, csvSeries = false;
+    for (int k = 0; k < _Rillog1_Width(h); ++k) {
+        logSeries = logSeries || _Rillog1_SeriesLDT(h, k) == RILLOG_LDT_SENSOR;
+        csvSeries = csvSeries || std::string(_Rillog1_SeriesName(h, k)) == "H1WEIGHT";
+    }
+    EXPECT_TRUE(logSeries);
+    EXPECT_TRUE(csvSeries);
+    EXPECT_LT(_Rillog1_Start(h, RILLOG_KIND_LOG), _Rillog1_End(h, RILLOG_KIND_LOG));
+    _Rillog1_Close(h);
+}
