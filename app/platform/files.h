@@ -17,4 +17,12 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name);
 bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
 
+// A name that names one entry of a folder and nothing else: not empty, no
+// "/" or "\\", no NUL, not "." or "..".  Names that come from outside (a
+// package record, a server listing) are written only when they are plain.
+bool IsPlainFileName(const QString& name);
+// Makes the folder and any missing parents; throws Error "Cannot create
+// folder <path>: <reason>" when that fails.
+void EnsureFolder(const QString& path);
+
 }  // namespace faldmark
