@@ -34,6 +34,16 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name) {
     return FromNative(rillog::FindFileIgnoringCase(Native(folder), Native(name)));
 }
 
+QString ResolvePathIgnoringCase(const QString& path) {
+    const QString slashed = ToSlashes(path);
+    QString current = slashed.startsWith(u'/') ? QStringLiteral("/") : QString();
+    for (const QString& part : slashed.split(u'/', Qt::SkipEmptyParts)) {
+        current = FindFileIgnoringCase(current, part);
+        if (!rillog::FileExists(Native(current)) && !rillog::DirectoryExists(Native(current))) return QString();
+    }
+    return current;
+}
+
 bool FileExists(const QString& path) { return rillog::FileExists(Native(path)); }
 bool DirectoryExists(const QString& path) { return rillog::DirectoryExists(Native(path)); }
 

@@ -14,6 +14,9 @@ QStringList FindFiles(const QString& folder, const QString& mask);
 // The path of name inside folder whatever the case of the name on disk; the
 // plain joined path when nothing matches.
 QString FindFileIgnoringCase(const QString& folder, const QString& name);
+// The path of an existing file or folder whose every part matches path
+// ignoring case, in its spelling on disk; empty when there is none.
+QString ResolvePathIgnoringCase(const QString& path);
 bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
 

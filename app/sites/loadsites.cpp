@@ -22,9 +22,9 @@ void ConvertOldEntries(const RegistryFile& registry) {
         const QString stored = ToSlashes(sites.ReadString(valueName, QString()));
         QString path = stored.toLower();
         if (path.isEmpty()) continue;
-        // The entries come from Windows, where case did not matter; here the
-        // folder keeps the spelling it has on disk.
-        if (!DirectoryExists(path) && DirectoryExists(stored)) path = stored;
+        // The entries come from Windows, where case did not matter; here a
+        // folder that exists keeps the spelling it has on disk.
+        if (const QString onDisk = ResolvePathIgnoringCase(path); DirectoryExists(onDisk)) path = onDisk;
         while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString name = path.mid(slash + 1);
