@@ -14,7 +14,10 @@ struct TCommand {
     int (*run)(const QStringList& args);
 };
 
+int Decrypt(const QStringList& args);
+int Import(const QStringList& args);
 int Series(const QStringList& args);
+int Sites(const QStringList& args);
 
 // Every command, for dispatch and the usage text.
 const TCommand* Commands();

@@ -19,6 +19,11 @@ namespace {
 const TCommand kCommands[] = {
     {"series", "SITEFOLDER", "open the site's data sources and list their series: index, name, id, type code",
      &Series},
+    {"sites", "", "list the registered sites: name, folder, SiteID, site files present, ticked for download", &Sites},
+    {"decrypt", "[--password P] IN OUT",
+     "decrypt a protected file (password: the setting FilePassword unless given)", &Decrypt},
+    {"import", "FILE", "import a qkinit.dat or qksitedata.dat package into the settings and site folders; "
+     "the package is deleted once imported", &Import},
 };
 
 }  // namespace

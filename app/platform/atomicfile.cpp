@@ -62,4 +62,14 @@ void WriteFileAtomically(const QString& path, QByteArrayView data, int newFileMo
     }
 }
 
+void CopyFileAtomically(const QString& source, const QString& dest) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+    QByteArray data = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(source, in.errorString()));
+    WriteFileAtomically(dest, data);
+}
+
 }  // namespace faldmark

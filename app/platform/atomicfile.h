@@ -12,6 +12,10 @@ namespace faldmark {
 // one gets mode.  Throws Error naming the file and the system's reason.
 void WriteFileAtomically(const QString& path, QByteArrayView data, int mode = 0644, bool keepMode = true);
 
+// Copies source over dest the same way: dest is the old file or a whole
+// copy.  Throws Error naming the file that cannot be read or written.
+void CopyFileAtomically(const QString& source, const QString& dest);
+
 // Prefix of the temporary files WriteFileAtomically leaves behind when the
 // writer is killed: path + ".tmp-".
 QString AtomicTempPrefix(const QString& path);

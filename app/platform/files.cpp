@@ -1,7 +1,12 @@
 #include "platform/files.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <QDir>
 #include <QFile>
 
+#include "platform/error.h"
 #include "util/files.h"
 
 namespace faldmark {
@@ -29,7 +34,34 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name) {
     return FromNative(rillog::FindFileIgnoringCase(Native(folder), Native(name)));
 }
 
+QString ResolvePathIgnoringCase(const QString& path) {
+    const QString slashed = ToSlashes(path);
+    QString current = slashed.startsWith(u'/') ? QStringLiteral("/") : QString();
+    for (const QString& part : slashed.split(u'/', Qt::SkipEmptyParts)) {
+        current = FindFileIgnoringCase(current, part);
+        if (!rillog::FileExists(Native(current)) && !rillog::DirectoryExists(Native(current))) return QString();
+    }
+    return current;
+}
+
 bool FileExists(const QString& path) { return rillog::FileExists(Native(path)); }
 bool DirectoryExists(const QString& path) { return rillog::DirectoryExists(Native(path)); }
+
+bool IsPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() == 0) return false;
+    return true;
+}
+
+void EnsureFolder(const QString& path) {
+    if (DirectoryExists(path)) return;
+    errno = 0;
+    if (!QDir().mkpath(path) || !DirectoryExists(path)) {
+        const int err = errno;
+        throw Error(QStringLiteral("Cannot create folder %1: %2")
+                        .arg(path, err ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("not a folder")));
+    }
+}
 
 }  // namespace faldmark

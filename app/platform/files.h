@@ -14,7 +14,18 @@ QStringList FindFiles(const QString& folder, const QString& mask);
 // The path of name inside folder whatever the case of the name on disk; the
 // plain joined path when nothing matches.
 QString FindFileIgnoringCase(const QString& folder, const QString& name);
+// The path of an existing file or folder whose every part matches path
+// ignoring case, in its spelling on disk; empty when there is none.
+QString ResolvePathIgnoringCase(const QString& path);
 bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
+
+// A name that names one entry of a folder and nothing else: not empty, no
+// "/" or "\\", no NUL, not "." or "..".  Names that come from outside (a
+// package record, a server listing) are written only when they are plain.
+bool IsPlainFileName(const QString& name);
+// Makes the folder and any missing parents; throws Error "Cannot create
+// folder <path>: <reason>" when that fails.
+void EnsureFolder(const QString& path);
 
 }  // namespace faldmark

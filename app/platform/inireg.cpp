@@ -28,6 +28,10 @@ TIniReg::TIniReg(const QString& keyName, const RegistryFile& file)
     if (!file_.Read().KeyExists(full)) file_.Modify([&](RegDocument& doc) { doc.CreateKey(full); });
 }
 
+QString TIniReg::SectionOf(const QString& keyName) {
+    return RegistryFile::kHive + u'\\' + RegDocument::NormalizePath(Root() + u'\\' + keyName);
+}
+
 QString TIniReg::FullPath() const { return RegistryFile::kHive + u'\\' + keyPath_; }
 QString TIniReg::SubPath(const QString& name) const { return FullPath() + u'\\' + name; }
 

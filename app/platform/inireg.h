@@ -24,6 +24,10 @@ public:
     // makes sure the key exists.
     explicit TIniReg(const QString& keyName, const RegistryFile& file = RegistryFile());
 
+    // The section name in the registry file of Root() + keyName, for changes
+    // that write several keys at once through RegistryFile::Modify.
+    static QString SectionOf(const QString& keyName);
+
     // The full path below HKEY_CURRENT_USER.
     const QString& KeyPath() const { return keyPath_; }
     const RegistryFile& File() const { return file_; }

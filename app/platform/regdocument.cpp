@@ -207,7 +207,8 @@ void RegDocument::Parse(const QString& text, const QString& fileName) {
                 in.Fail(QStringLiteral("unknown value type \"%1\"").arg(type));
             }
         } else {
-            in.Fail(QStringLiteral("unknown value type in \"%1\"").arg(data));
+            // Named, not quoted: the data may be a password written by hand.
+            in.Fail(QStringLiteral("the value \"%1\" has no known type").arg(v.name));
         }
         SetValue(key->path, v);
         key = Find(key->path);  // SetValue never moves keys, but stay safe

@@ -4,11 +4,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <filesystem>
+#include <iterator>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "shell/encr.h"
 #include "tempdir.h"
 
 namespace {
@@ -18,10 +21,13 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun Cli(const TempDir& dir, const std::string& args) {
+// The settings file, and with ownHome the home folder too, lie in dir.
+CliRun Cli(const TempDir& dir, const std::string& args, bool ownHome = false) {
     std::string errFile = dir.file("stderr.txt");
-    std::string cmd = "FALDMARK_REGISTRY='" + dir.file("registry.reg") + "' '" FALDMARK_CLI "' " + args + " 2>'" +
-                      errFile + "'";
+    std::string env = "FALDMARK_REGISTRY='" + dir.file("registry.reg") + "' ";
+    if (ownHome)
+        env += "HOME='" + dir.file("home") + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CONFIG_DIRS= XDG_DATA_DIRS= ";
+    std::string cmd = env + "'" FALDMARK_CLI "' " + args + " 2>'" + errFile + "'";
     CliRun r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;
@@ -89,4 +95,86 @@ TEST(Cli, MissingSitesAndWrongUseAreRefused) {
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args;
     }
+}
+
+TEST(Cli, SitesOnAFreshSettingsFileListsDemo1) {
+    TempDir dir;
+    dir.Write("home/.keep", "");
+    CliRun r = Cli(dir, "sites", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "name,folder,siteid,sitefiles,download\nDemo1," + dir.path() + "home/Faldmark/Data/Demo1/,1dmo,no,no\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "home/Faldmark/Data/Demo1"));
+    EXPECT_EQ(Cli(dir, "sites extra", true).status, 2);
+}
+
+TEST(Cli, ImportAStartUpFileThenListItsSites) {
+    TempDir dir;
+    dir.Write("home/.keep", "");
+    dir.Write("registry.reg",
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings]\n\"MainLogDir\"=\"" +
+                  dir.path() + "farms\"\n");
+    dir.Write("farms/north/site.ini", "[Site]\nProcID=44\n");
+    dir.Write("farms/north/44.ste", "x");
+    QByteArray plain;
+    auto shortString = [&](const QByteArray& text, int size) {
+        QByteArray field(1, static_cast<char>(text.size()));
+        field += text;
+        field.resize(size, '\0');
+        plain += field;
+    };
+    shortString("grower", 21);
+    shortString("very secret", 16);
+    shortString("north", 16);
+    shortString("4nth", 6);
+    plain += QByteArray("\x05\0\0\0", 4);
+    faldmark::TCrypt("pazutkenoc38f").EncryptFile(plain, QString::fromStdString(dir.file("qkinit.dat")));
+
+    CliRun r = Cli(dir, "import " + dir.file("qkinit.dat"), true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "user grower, 1 sites\n  north (SiteID 4nth, server 5)\n");
+    EXPECT_EQ(r.out.find("very secret"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("qkinit.dat")));
+
+    r = Cli(dir, "sites", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "name,folder,siteid,sitefiles,download\nNorth," + dir.path() + "farms/north/,4nth,yes,no\n");
+}
+
+TEST(Cli, DecryptAndImportRefuseBadFiles) {
+    TempDir dir;
+    dir.Write("home/.keep", "");
+    const std::string known = dir.Write("status.dat", std::string("\xf2\x3d\xf8\xb5\x88\x60\x52\x16\xc8\x05\xc7\x8b"
+                                                                  "\xb6\xbb\x09\x36\x0c\x00\x00\x00", 20));
+    CliRun r = Cli(dir, "decrypt " + known + " " + dir.file("plain.txt"), true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dir.file("plain.txt"));
+    std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(plain, "STATUS,2,key");
+
+    const std::string shortFile = dir.Write("short.dat", "abc");
+    const std::string site = dir.Write("qksitedata.dat", std::string("\x17") + "Faldmark Data Structure" +
+                                                             std::string(7, '\0') + std::string("\x02..") +
+                                                             std::string(30, '\0'));
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"decrypt " + shortFile + " " + dir.file("out.txt"), 1, "faldmark-cli: Crypt error: zero filesize\n"},
+        {"decrypt --password", 2, "faldmark-cli: --password needs a value"},
+        {"decrypt a", 2, "faldmark-cli: decrypt needs IN and OUT"},
+        {"import " + site, 1, "faldmark-cli: The site name \"..\" is not a plain name"},
+        {"import " + dir.file("none.dat"), 1, "faldmark-cli: No file " + dir.file("none.dat")},
+        {"import", 2, "faldmark-cli: import needs one FILE"},
+    };
+    for (const Case& c : cases) {
+        r = Cli(dir, c.args, true);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.args << ": " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.txt")));
+    EXPECT_TRUE(std::filesystem::exists(site));
+    // With the right password given, the same file reads.
+    r = Cli(dir, "decrypt --password tobnaqelfrum " + known + " " + dir.file("again.txt"), true);
+    EXPECT_EQ(r.status, 0) << r.err;
 }

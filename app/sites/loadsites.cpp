@@ -1,0 +1,116 @@
+#include <algorithm>
+
+#include "platform/error.h"
+#include "platform/errorlog.h"
+#include "platform/files.h"
+#include "platform/helpers.h"
+#include "platform/inifile.h"
+#include "platform/inireg.h"
+#include "sites/sites.h"
+
+namespace faldmark {
+namespace {
+
+const QString kSites = QStringLiteral("Sites");
+
+// Old layout: one value per site under "Sites" holding the full path of the
+// site folder.  Each becomes the key "Sites\<folder name>" in one change, so
+// an entry is converted whole or not at all.
+void ConvertOldEntries(const RegistryFile& registry) {
+    TIniReg sites(kSites, registry);
+    for (const QString& valueName : sites.GetValueNames()) {
+        const QString stored = ToSlashes(sites.ReadString(valueName, QString()));
+        QString path = stored.toLower();
+        if (path.isEmpty()) continue;
+        // The entries come from Windows, where case did not matter; here a
+        // folder that exists keeps the spelling it has on disk.
+        if (const QString onDisk = ResolvePathIgnoringCase(path); DirectoryExists(onDisk)) path = onDisk;
+        while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString name = path.mid(slash + 1);
+        const QString parent = path.left(slash + 1);
+        if (!IsPlainFileName(name)) throw Error(QStringLiteral("No site folder name in %1").arg(stored));
+
+        const QString siteIni = FindFileIgnoringCase(parent + name, QStringLiteral("site.ini"));
+        const QString siteId = FileExists(siteIni) ? TIniFile(siteIni).ReadString(QStringLiteral("Site"),
+                                                                                   QStringLiteral("SiteID"), QString())
+                                                   : QString();
+        const QString oldSection = TIniReg::SectionOf(kSites);
+        const QString newSection = TIniReg::SectionOf(kSites + u'\\' + name);
+        registry.Modify([&](RegDocument& doc) {
+            doc.SetValue(newSection, RegValue::MakeString(QStringLiteral("Path"), parent));
+            doc.SetValue(newSection, RegValue::MakeDWord(QStringLiteral("ServerIndex"), 0));
+            doc.SetValue(newSection, RegValue::MakeString(QStringLiteral("SiteID"), siteId));
+            doc.DeleteValue(oldSection, valueName);
+        });
+    }
+}
+
+void RegisterDemoSite(const TProgramFolders& folders, const RegistryFile& registry) {
+    const QString section = TIniReg::SectionOf(kSites + u'\\' + QLatin1String(kDemoSiteName));
+    registry.Modify([&](RegDocument& doc) {
+        doc.SetValue(section, RegValue::MakeString(QStringLiteral("Path"), folders.MainLogDir));
+        doc.SetValue(section, RegValue::MakeDWord(QStringLiteral("ServerIndex"), 0));
+        doc.SetValue(section, RegValue::MakeString(QStringLiteral("SiteID"), QLatin1String(kDemoSiteID)));
+    });
+    try {
+        EnsureFolder(folders.MainLogDir + QLatin1String(kDemoSiteName));
+    } catch (const Error& e) {
+        ReportError(e.Message(), kErrorHandled);
+    }
+}
+
+// Rewrites the first column of the site's CSV, batch and model files with
+// ISO dates, once; a failure leaves the flag unset so that the next start
+// tries again.
+void CheckDateFormats(TRegSite& site) {
+    if (site.Reg.ReadBool(QStringLiteral("DateFormatChecked"), false)) return;
+    try {
+        ConvertDatesInFolder(FindFileIgnoringCase(site.Folder, QStringLiteral("csvdata")), QStringLiteral("csv"));
+        ConvertDatesInFolder(FindFileIgnoringCase(site.Folder, QStringLiteral("batches")), QStringLiteral("bch"));
+        ConvertDatesInFolder(FindFileIgnoringCase(site.Folder, QStringLiteral("mdldata")), QStringLiteral("mdl"));
+        site.Reg.WriteBool(QStringLiteral("DateFormatChecked"), true);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry) {
+    try {
+        ConvertOldEntries(registry);
+    } catch (const std::exception&) {
+        ReportError(QStringLiteral("Faldmark error occurred while converting registry site entries to version 2 format"),
+                    kErrorFatal);
+        return {};
+    }
+
+    QStringList names = TIniReg(kSites, registry).GetKeyNames();
+    if (names.isEmpty() && !folders.MainLogDir.isEmpty()) {
+        RegisterDemoSite(folders, registry);
+        names = {QLatin1String(kDemoSiteName)};
+    }
+
+    TSiteList sites;
+    for (const QString& name : names) {
+        try {
+            sites.push_back(std::make_unique<TRegSite>(name, folders.DropFolder, registry));
+        } catch (const std::exception&) {
+            // A site whose folder is gone has just been removed; say nothing.
+        }
+    }
+    for (auto& site : sites) CheckDateFormats(*site);
+
+    std::stable_sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) {
+        return a->DisplayName().compare(b->DisplayName(), Qt::CaseInsensitive) < 0;
+    });
+    return sites;
+}
+
+TRegSite* FindSite(const TSiteList& sites, const QString& name) {
+    for (const auto& site : sites)
+        if (site->Name.compare(name, Qt::CaseInsensitive) == 0) return site.get();
+    return nullptr;
+}
+
+}  // namespace faldmark

@@ -1,0 +1,54 @@
+#include "sites/regsite.h"
+
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/helpers.h"
+#include "platform/inifile.h"
+#include "sites/dropimport.h"
+
+namespace faldmark {
+
+TRegSite::TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry)
+    : Name(name), Reg(QStringLiteral("Sites\\") + name, registry) {
+    SiteID = Reg.ReadString(QStringLiteral("SiteID"), QString());
+    Path = ToSlashes(Reg.ReadString(QStringLiteral("Path"), QString()));
+    LastQKDDownload = Reg.ReadDateTime(QStringLiteral("LastQKDDownload"), 0);
+    Folder = WithSlash(Path + Name);
+    if (!DirectoryExists(Folder)) {
+        TIniReg(QStringLiteral("Sites"), registry).DeleteKey(Name);
+        throw Error(Folder + QStringLiteral(" - invalid path.  Faldmark will remove ") + Name +
+                    QStringLiteral(" from the list of sites.  Add it again with \"Add/Remove Sites...\" "
+                                   "in the File menu."));
+    }
+
+    ImportDroppedFiles(dropFolder, SiteID, Folder, Path);
+
+    const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
+    if (FileExists(siteIni)) {
+        TIniFile ini(siteIni);
+        SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
+        ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
+        SiteFilesPresent = FileExists(FindFileIgnoringCase(Folder, ProcID + QStringLiteral(".ste")));
+    } else {
+        SiteVersion = -1;
+    }
+
+    ServerIndex = Reg.ReadInteger(QStringLiteral("ServerIndex"), 0);
+    Download = Reg.ReadBool(QStringLiteral("Download"), false);
+}
+
+QString TRegSite::DisplayName() const { return Capitalise(Name); }
+
+void TRegSite::SetDownload(bool flag) {
+    Download = flag;
+    Reg.WriteBool(QStringLiteral("Download"), flag);
+}
+
+bool TRegSite::ShouldDownload(const TDownloadSelection& selection) const {
+    if (selection.Has(TDownloadSelection::kAllSites)) return true;
+    if (selection.Has(TDownloadSelection::kFileList))
+        return selection.ListedSites.contains(Name, Qt::CaseInsensitive);
+    return Download;
+}
+
+}  // namespace faldmark

@@ -1,0 +1,99 @@
+// TSite: the one open site.  It opens the site folder's INI files, makes
+// sure the working folders exist, loads the lookup tables, sets the
+// program-wide time offset and builds the log manager over the site's data
+// sources.  Airspaces are made from AirspaceDefinitions in a second step.
+//
+// The site's tab in the main window belongs to the window, not to this class.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "expr/exprsite.h"
+#include "logmgr/logmgr.h"
+#include "platform/inifile.h"
+#include "platform/registryfile.h"
+#include "sites/qkctable.h"
+
+namespace faldmark {
+
+class TEvalState;
+
+// One key of site.ini [Airspaces]: the key and its definition text, such as
+// "House 1 (H1)".
+struct TAirspaceDefinition {
+    QString Key;
+    QString Definition;
+};
+
+class TSite : public TExprSite {
+public:
+    // Opens the site in folder.  sharedTemplates is the main logging
+    // directory's qkt.dat (null when there is none); it is used when the
+    // site has no qkt.dat of its own and is never freed here.  The time
+    // offset goes into state.TimeOffset; state.RowTimes is emptied.
+    // Throws Error "No site.ini file found" without site.ini, Error when a
+    // working folder cannot be made, ConvertError for a broken .qkc file or
+    // a GMTOffset of 24 hours or more.  Data-source errors are reported by
+    // the log manager and do not stop the opening.
+    TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates,
+          const RegistryFile& registry = RegistryFile());
+    // Puts the program-wide state back: no current airspace, no row times.
+    ~TSite() override;
+    TSite(const TSite&) = delete;
+    TSite& operator=(const TSite&) = delete;
+
+    // A new log manager over the site folder with the one definition line
+    // (used for model data); the caller owns it.
+    std::unique_ptr<TMyLogMgr> SingleSourceLogMgr(const QString& line) const;
+    // Opens site.ini in the desktop's editor; false when there is none.
+    bool EditSiteIni() const;
+    // Starts the LAN interface program (setting "WendalExe") on the site
+    // file, with "-X" first when bit 2 of the setting "Diag" is set; false
+    // when the program or the site file is missing.
+    bool RunWendal() const;
+
+    // The site folder's name as captions show it.
+    QString Caption() const;
+    // The site's own qkt.dat, else the shared templates; null when neither.
+    TIniFile* Templates() const { return templates_; }
+    bool OwnsTemplates() const { return ownTemplates_ != nullptr; }
+    // The first table of that name (ignoring case), or null.
+    const TQKCSeries* FindQKCTable(const QString& name) const { return tables_.Find(name); }
+    const TQKCTables& Tables() const { return tables_; }
+    TEvalState& State() const { return state_; }
+
+    // TExprSite
+    std::optional<std::string> SeriesTypeCode(std::string_view name) const override;
+    const TExprTable* FindTable(std::string_view name) const override;
+
+    // The site folder and its working folders, each ending in "/".
+    QString Folder;
+    QString ModelDir, CsvDir, BatchDir, TableDir;
+    std::unique_ptr<TIniFile> SiteIni;
+    std::unique_ptr<TIniFile> UserIni;
+    // [Site] ProcID; "" when absent.
+    QString ProcID;
+    // [Site] BatchType: the word captions use for a batch; "Batch" when absent.
+    QString BatchType;
+    // The keys of [Airspaces] in file order.
+    std::vector<TAirspaceDefinition> AirspaceDefinitions;
+    std::unique_ptr<TMyLogMgr> LogMgr;
+
+private:
+    TEvalState& state_;
+    RegistryFile registry_;
+    std::unique_ptr<TIniFile> ownTemplates_;
+    TIniFile* templates_ = nullptr;
+    TQKCTables tables_;
+};
+
+// The time offset of displayed to logged time: 0 with useLogTime, else
+// gmtOffsetHours hours.  Throws ConvertError when |gmtOffsetHours| >= 24.
+TDateTime SiteTimeOffset(bool useLogTime, int gmtOffsetHours);
+
+}  // namespace faldmark

@@ -1,0 +1,273 @@
+// The registered sites: the demo site of a fresh settings file, sites whose
+// folder is gone, the old layout, the files dropped for a site, the date
+// check and the download selection.
+#include "sites/sites.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <filesystem>
+
+#include "platform/error.h"
+#include "platform/errorlog.h"
+#include "platform/formats.h"
+#include "platform/inireg.h"
+#include "qtprint.h"
+#include "recordingscreen.h"
+#include "tempdir.h"
+
+using namespace faldmark;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string ReadBytes(const std::string& path) {
+    QFile f(Q(path));
+    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
+    return f.readAll().toStdString();
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+class LoadSitesTest : public ::testing::Test {
+protected:
+    LoadSitesTest() : registry(Q(dir.file("registry.reg"))) {
+        folders.MainLogDir = Q(dir.path() + "logs/");
+        folders.DropFolder = Q(dir.path() + "desktop/vostrel data/");
+        folders.ProgramFolder = Q(dir.path() + "program/");
+        std::filesystem::create_directories(dir.path() + "logs");
+    }
+
+    // Registers a site by hand, as the site management dialog does.
+    void Register(const QString& name, const QString& path, const QString& siteId = QString()) {
+        TIniReg reg(QStringLiteral("Sites\\") + name, registry);
+        reg.WriteString(QStringLiteral("Path"), path);
+        if (!siteId.isEmpty()) reg.WriteString(QStringLiteral("SiteID"), siteId);
+    }
+    QStringList Keys() const { return TIniReg(QStringLiteral("Sites"), registry).GetKeyNames(); }
+    static QStringList Names(const TSiteList& sites) {
+        QStringList out;
+        for (const auto& s : sites) out << s->DisplayName();
+        return out;
+    }
+
+    TempDir dir;
+    RegistryFile registry;
+    TProgramFolders folders;
+    RecordingScreen screen;
+};
+
+}  // namespace
+
+TEST_F(LoadSitesTest, AFreshSettingsFileGivesDemo1WithItsFolder) {
+    TSiteList sites = LoadSites(folders, registry);
+    ASSERT_EQ(sites.size(), 1u);
+    const TRegSite& demo = *sites[0];
+    EXPECT_EQ(demo.Name, "Demo1");
+    EXPECT_EQ(demo.SiteID, "1dmo");
+    EXPECT_EQ(demo.Path, folders.MainLogDir);
+    EXPECT_EQ(demo.Folder, folders.MainLogDir + "Demo1/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "logs/Demo1"));
+    EXPECT_EQ(demo.ServerIndex, 0);
+    EXPECT_EQ(demo.ProcID, "unknown");
+    EXPECT_EQ(demo.SiteVersion, -1);
+    EXPECT_FALSE(demo.SiteFilesPresent);
+    EXPECT_FALSE(demo.Download);
+    // Registered for good: the next start finds the same site.
+    EXPECT_EQ(Keys(), QStringList{"Demo1"});
+    EXPECT_EQ(Names(LoadSites(folders, registry)), QStringList{"Demo1"});
+    EXPECT_TRUE(screen.messages.isEmpty());
+}
+
+TEST_F(LoadSitesTest, SitesAreListedByDisplayNameAndGoneFoldersAreRemovedSilently) {
+    std::filesystem::create_directories(dir.path() + "farms/ZEBRA FARM");
+    std::filesystem::create_directories(dir.path() + "farms/apple");
+    std::filesystem::create_directories(dir.path() + "farmsglued");
+    const QString farms = Q(dir.path() + "farms/");
+    Register("ZEBRA FARM", farms);
+    Register("apple", farms);
+    Register("gone", farms);
+    // A Path without its final separator glues the name to its last part.
+    Register("glued", Q(dir.path() + "farms"));
+    Register("lost", Q(dir.path() + "farms"));
+
+    TSiteList sites = LoadSites(folders, registry);
+    EXPECT_EQ(Names(sites), (QStringList{"Apple", "Glued", "Zebra farm"}));
+    EXPECT_EQ(FindSite(sites, "zebra farm")->Folder, farms + "ZEBRA FARM/");
+    EXPECT_EQ(FindSite(sites, "GLUED")->Folder, Q(dir.path() + "farmsglued/"));
+    EXPECT_EQ(Keys(), (QStringList{"ZEBRA FARM", "apple", "glued"}));
+    EXPECT_TRUE(screen.messages.isEmpty());
+    // The creation alone says why.
+    Register("gone", farms);
+    try {
+        TRegSite site("gone", QString(), registry);
+        FAIL() << "no exception";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().startsWith(farms + "gone/ - invalid path.  Faldmark will remove gone from the "))
+            << e.Message().toStdString();
+    }
+}
+
+TEST_F(LoadSitesTest, SiteIniGivesProcIdVersionAndWhetherTheSiteFilesArePresent) {
+    dir.Write("farms/full/Site.INI", "[Site]\r\nProcID=123\r\nVersion=7\r\n");
+    dir.Write("farms/full/123.STE", "x");
+    dir.Write("farms/nosite/site.ini", "[Site]\nProcID=456\n");
+    Register("full", Q(dir.path() + "farms/"), "1ful");
+    Register("nosite", Q(dir.path() + "farms/"));
+    TIniReg(QStringLiteral("Sites\\full"), registry).WriteInteger(QStringLiteral("ServerIndex"), -1);
+    TIniReg(QStringLiteral("Sites\\full"), registry).WriteFloat(QStringLiteral("LastQKDDownload"), 45000.5);
+
+    TSiteList sites = LoadSites(folders, registry);
+    const TRegSite& full = *FindSite(sites, "full");
+    EXPECT_EQ(full.ProcID, "123");
+    EXPECT_EQ(full.SiteVersion, 7);
+    EXPECT_TRUE(full.SiteFilesPresent);
+    EXPECT_EQ(full.ServerIndex, -1);
+    EXPECT_EQ(full.LastQKDDownload, 45000.5);
+    const TRegSite& nosite = *FindSite(sites, "nosite");
+    EXPECT_EQ(nosite.ProcID, "456");
+    EXPECT_EQ(nosite.SiteVersion, -1);
+    EXPECT_FALSE(nosite.SiteFilesPresent);
+}
+
+TEST_F(LoadSitesTest, OldLayoutEntriesBecomeKeysNamedByTheLowerCasedFolder) {
+    dir.Write("old/farm one/site.ini", "[Site]\nSiteID=9abc\n");
+    std::filesystem::create_directories(dir.path() + "Other/Second");
+    const QString sites = QStringLiteral("Sites");
+    // Lower-cased, the first exists; the second exists in another case (as
+    // does the test's own folder).
+    TIniReg(sites, registry).WriteString("a", Q(dir.path() + "OLD/Farm One"));
+    TIniReg(sites, registry).WriteString("b", Q(dir.path() + "Other/Second"));
+    TIniReg(sites, registry).WriteString("c", "");
+    TIniReg(sites, registry).WriteString("d", Q(dir.path() + "nowhere/Farm"));
+
+    TSiteList list = LoadSites(folders, registry);
+    EXPECT_EQ(Names(list), (QStringList{"Farm one", "Second"}));
+    TIniReg farmOne(QStringLiteral("Sites\\farm one"), registry);
+    EXPECT_EQ(farmOne.ReadString("Path", {}), Q(dir.path() + "old/"));
+    EXPECT_EQ(farmOne.ReadString("SiteID", {}), "9abc");
+    EXPECT_EQ(farmOne.ReadInteger("ServerIndex", 5), 0);
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\Second"), registry).ReadString("Path", {}), Q(dir.path() + "Other/"));
+    // Converted values are gone; the empty one stays, skipped.  A folder
+    // that is nowhere is converted lower-cased, then removed as missing.
+    EXPECT_EQ(TIniReg(sites, registry).GetValueNames(), QStringList{"c"});
+    EXPECT_EQ(TIniReg(sites, registry).GetKeyNames(), (QStringList{"farm one", "Second"}));
+}
+
+TEST_F(LoadSitesTest, AFailedConversionIsFatalAndListsNoSite) {
+    std::filesystem::create_directories(dir.path() + "farms/kept");
+    Register("kept", Q(dir.path() + "farms/"));
+    TIniReg(QStringLiteral("Sites"), registry).WriteInteger("broken", 1);
+    TSiteList sites = LoadSites(folders, registry);
+    EXPECT_TRUE(sites.empty());
+    EXPECT_EQ(screen.messages,
+              QStringList{"Faldmark error occurred while converting registry site entries to version 2 format"});
+}
+
+TEST_F(LoadSitesTest, DroppedFilesOfTheSiteMoveIntoItsFolders) {
+    const std::string drop = dir.path() + "desktop/vostrel data/";
+    dir.Write("farms/demo1/Site.INI", "[Site]\nProcID=old\n");
+    Register("demo1", Q(dir.path() + "farms/"), "1dmo");
+    struct Case {
+        std::string dropped;  // name in the drop folder
+        std::string landsAt;  // below dir, or "" when it stays
+    } cases[] = {
+        {"1dmo1001.qkd", "farms/demo1/1dmo1001.qkd"},
+        {"1DMO1002.QKD", "farms/demo1/1DMO1002.QKD"},
+        {"1dmoweek1.bch", "farms/demo1/batches/week1.bch"},
+        {"1DMOhouse.csv", "farms/demo1/csvdata/house.csv"},
+        {"1dmo123.ste", "farms/demo1/123.ste"},
+        {"1DMO124.ste", ""},  // a site file's prefix must match exactly
+        {"1dmosite.ini", "farms/demo1/Site.INI"},
+        {"qkt.dat", "farms/qkt.dat"},
+        {"2abc1001.qkd", ""},  // another site's
+        {"1dmonotes.txt", ""},
+    };
+    for (const Case& c : cases) dir.Write("desktop/vostrel data/" + c.dropped, "content of " + c.dropped);
+
+    TSiteList sites = LoadSites(folders, registry);
+    ASSERT_EQ(sites.size(), 1u);
+    for (const Case& c : cases) {
+        if (c.landsAt.empty()) {
+            EXPECT_TRUE(Exists(drop + c.dropped)) << c.dropped;
+        } else {
+            EXPECT_FALSE(Exists(drop + c.dropped)) << c.dropped;
+            EXPECT_EQ(ReadBytes(dir.path() + c.landsAt), "content of " + c.dropped) << c.dropped;
+        }
+    }
+    EXPECT_FALSE(Exists(dir.path() + "farms/demo1/site.ini"));  // replaced whatever its case
+    EXPECT_FALSE(Exists(dir.path() + "farms/demo1/1DMO124.ste"));
+}
+
+TEST_F(LoadSitesTest, ASiteWithoutIdentifierTakesNoDroppedFiles) {
+    std::filesystem::create_directories(dir.path() + "farms/noid");
+    dir.Write("farms/noid/site.ini", "[Site]\nProcID=1\n");
+    Register("noid", Q(dir.path() + "farms/"));
+    dir.Write("desktop/vostrel data/1dmo1001.qkd", "a");
+    dir.Write("desktop/vostrel data/site.ini", "[Site]\nProcID=other\n");
+    TSiteList sites = LoadSites(folders, registry);
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_TRUE(Exists(dir.path() + "desktop/vostrel data/1dmo1001.qkd"));
+    EXPECT_TRUE(Exists(dir.path() + "desktop/vostrel data/site.ini"));
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/noid/site.ini"), "[Site]\nProcID=1\n");
+}
+
+TEST_F(LoadSitesTest, DatesAreCheckedOncePerSite) {
+    InitFormats(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    SwitchToISO();
+    dir.Write("farms/f/csvdata/a.csv", "Date,T\n01/03/2025,1\n");
+    dir.Write("farms/f/Batches/b.bch", "Name,Start\n02/03/2025,x\n");
+    dir.Write("farms/f/mdldata/c.mdl", "Day,V\n03/03/2025,2\n");
+    Register("f", Q(dir.path() + "farms/"));
+    LoadSites(folders, registry);
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/f/csvdata/a.csv"), "Date,T\n2025-03-01,1\n");
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/f/Batches/b.bch"), "Name,Start\n2025-03-02,x\n");
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/f/mdldata/c.mdl"), "Day,V\n2025-03-03,2\n");
+    EXPECT_TRUE(TIniReg(QStringLiteral("Sites\\f"), registry).ReadBool("DateFormatChecked", false));
+
+    // Once done, files are left alone.
+    dir.Write("farms/f/csvdata/a.csv", "Date,T\n04/03/2025,1\n");
+    LoadSites(folders, registry);
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/f/csvdata/a.csv"), "Date,T\n04/03/2025,1\n");
+    RestoreLocale(true);
+}
+
+TEST_F(LoadSitesTest, DownloadFlagAndSelection) {
+    for (const char* name : {"alpha", "beta", "gamma"}) {
+        std::filesystem::create_directories(dir.path() + "farms/" + name);
+        Register(name, Q(dir.path() + "farms/"));
+    }
+    {
+        TSiteList sites = LoadSites(folders, registry);
+        FindSite(sites, "beta")->SetDownload(true);
+    }
+    TSiteList sites = LoadSites(folders, registry);
+    EXPECT_TRUE(FindSite(sites, "beta")->Download);
+
+    dir.Write("logs/ADL.DAT", "  ALPHA \r\n\r\ngamma\r\n");
+    TDownloadSelection fileList{TDownloadSelection::kFileList, ReadDownloadList(folders.MainLogDir)};
+    EXPECT_EQ(fileList.ListedSites, (QStringList{"ALPHA", "gamma"}));
+    struct Case {
+        const char* what;
+        TDownloadSelection selection;
+        bool alpha, beta, gamma;
+    } cases[] = {
+        {"ticked", {TDownloadSelection::kSelected, {}}, false, true, false},
+        {"all", {TDownloadSelection::kAllSites | TDownloadSelection::kExitAfterwards, {}}, true, true, true},
+        {"adl.dat", fileList, true, false, true},
+        {"no adl.dat", {TDownloadSelection::kFileList, ReadDownloadList(Q(dir.path() + "nowhere/"))}, false, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindSite(sites, "alpha")->ShouldDownload(c.selection), c.alpha) << c.what;
+        EXPECT_EQ(FindSite(sites, "beta")->ShouldDownload(c.selection), c.beta) << c.what;
+        EXPECT_EQ(FindSite(sites, "gamma")->ShouldDownload(c.selection), c.gamma) << c.what;
+    }
+    TRegSite& beta = *FindSite(sites, "beta");
+    beta.SetSiteVersion(-1);
+    beta.DownloadStage = 3;
+    beta.ResetDownloadStage();
+    EXPECT_EQ(beta.SiteVersion, -1);
+    EXPECT_EQ(beta.DownloadStage, 0);
+}
