@@ -316,6 +316,7 @@ void TForm1::DeferredStart() {
 
 void TForm1::IdleUpdate() {
     if (!created_ || closing_) return;
+    ++idleUpdates_;
     const bool siteOpen = SiteOpen();
     SetVisible(actions_.SiteMenu->menuAction(), siteOpen);
     SetVisible(actions_.Editsiteini1,

@@ -88,6 +88,8 @@ public:
     bool PrintRequested() const { return printRequest_; }
     bool Busy() const { return busy_; }
     bool Started() const { return started_; }
+    // How often the idle update has run (a window at rest stops running it).
+    int IdleUpdateCount() const { return idleUpdates_; }
     QTabWidget* PageControl1() const { return pageControl1_; }
 
 signals:
@@ -159,6 +161,7 @@ private:
     bool closing_ = false;
     bool busy_ = false;
     bool versionChecked_ = false;
+    int idleUpdates_ = 0;
 };
 
 }  // namespace faldmark

@@ -107,6 +107,8 @@ void TStatusFields::Clear() {
 }
 
 void TStatusFields::SetDatesEditable(bool editable) {
+    // Called at every idle moment: only a change may repaint.
+    if (StatusStartDT->isReadOnly() == !editable && StartButton->isEnabled() == editable) return;
     StatusStartDT->setReadOnly(!editable);
     StatusEndDT->setReadOnly(!editable);
     StatusStartDT->setButtonSymbols(editable ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);

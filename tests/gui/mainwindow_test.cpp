@@ -114,6 +114,18 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
     w->grab().save(QStringLiteral(SCREENSHOT_DIR "main-without-site.png"));
 }
 
+TEST_F(GuiTest, IdleUpdatesRunWhenTheQueueEmptiesAndAWindowAtRestStaysAtRest) {
+    auto w = Start();
+    ASSERT_TRUE(WaitStarted(*w));
+    Run(100);
+    const int before = w->IdleUpdateCount();
+    EXPECT_GT(before, 0);
+    // An idle update that changed something would wake the loop again and
+    // run without end.
+    Run(500);
+    EXPECT_LT(w->IdleUpdateCount() - before, 10);
+}
+
 TEST_F(GuiTest, DashTwoOffersI2S) {
     auto w = Start({QStringLiteral("-2")});
     EXPECT_TRUE(w->Actions().I2S1->isVisible());
