@@ -63,6 +63,39 @@ TEST_F(GuiTest, StartSetsUpTheDropFolderTakesFilesOverAndOpensTheTemplates) {
     EXPECT_EQ(status->ViewEnd, Date());
 }
 
+TEST_F(GuiTest, ADropFolderThatCannotBeMadeIsAWarningAndTheProgramGoesOn) {
+    WriteText(home + QStringLiteral("/vostrel data"), "a file in the way");
+    QString warning;
+    WhenModal([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_NE(box, nullptr);
+        warning = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    });
+    auto w = Start();
+    EXPECT_EQ(warning, QStringLiteral("Cannot create Vostrel Data directory on Desktop"));
+    EXPECT_TRUE(WaitStarted(*w));
+    EXPECT_EQ(w->MainLogDir(), logDir);
+}
+
+TEST_F(GuiTest, AnErrorNoHandlerCaughtIsShownAndTheProgramGoesOn) {
+    // A version file whose name holds no number fails at the first idle moment.
+    WriteText(DropFolder() + QStringLiteral("qkvnext.exe"), "?");
+    QString shown;
+    WhenModal([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    auto w = Start();
+    ASSERT_TRUE(RunUntil([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_EQ(shown, QStringLiteral("'next' is not a valid integer value"));
+    EXPECT_TRUE(WaitStarted(*w));
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(GuiTest, TheMainLoggingDirectoryIsAskedForUntilAUsableOneIsGiven) {
     TIniReg(QStringLiteral("Settings")).DeleteValue(QStringLiteral("MainLogDir"));
     const QString chosen = QString::fromStdString(dir.path()) + QStringLiteral("farms/data");
