@@ -236,8 +236,7 @@ bool TForm1::FormCreate() {
     actions_.ToolsCSVEd->setEnabled(FileExists(csvEditor_));
 
     versionChecked_ = false;  // at the first idle update
-    tabChart1_->hide();
-    // The overview (TOverview) is created here.
+    // The chart frame is hidden and the overview (TOverview) created here.
 
     created_ = true;
     return true;
