@@ -1,5 +1,6 @@
 #include "logmgr/logoptions.h"
 
+#include "platform/commandline.h"
 #include "platform/inireg.h"
 
 namespace faldmark {
@@ -14,7 +15,7 @@ TLogOptions TLogOptions::FromSettings() {
 }
 
 bool TLogOptions::WantsSeriesNames(const QStringList& arguments) {
-    return arguments.size() > 1 && arguments[1].contains(u'l');
+    return TCommandLine(arguments).WantsSeriesNames();
 }
 
 TLogOptions& LogOptions() {

@@ -69,6 +69,11 @@ void TIniReg::WriteString(const QString& name, const QString& value) {
     file_.Modify([&](RegDocument& doc) { doc.SetValue(path, RegValue::MakeString(name, value)); });
 }
 
+void TIniReg::WriteBinary(const QString& name, const QByteArray& bytes) {
+    QString path = FullPath();
+    file_.Modify([&](RegDocument& doc) { doc.SetValue(path, RegValue::MakeBinary(name, bytes)); });
+}
+
 void TIniReg::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TIniReg::WrongType(const RegValue& v, const char* wanted) const {
@@ -101,6 +106,14 @@ QString TIniReg::ReadString(const QString& name, const QString& def) const {
     if (!v) return def;
     if (v->kind != RegValue::String) WrongType(*v, "a string");
     return v->text;
+}
+
+QByteArray TIniReg::ReadBinary(const QString& name, const QByteArray& def) const {
+    RegDocument doc = file_.Read();
+    const RegValue* v = doc.FindValue(FullPath(), name);
+    if (!v) return def;
+    if (v->kind != RegValue::Binary) WrongType(*v, "a binary value");
+    return v->bytes;
 }
 
 bool TIniReg::ReadBool(const QString& name, bool def) const { return ReadInteger(name, def ? 1 : 0) != 0; }

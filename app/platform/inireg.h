@@ -4,6 +4,7 @@
 // the file, so two accessors on one key see each other's writes at once.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,8 @@ public:
     void WriteString(const QString& name, const QString& value);
     void WriteBool(const QString& name, bool value);
     void WriteDateTime(const QString& name, TDateTime value) { WriteFloat(name, value); }
+    // Any bytes, as a binary value.
+    void WriteBinary(const QString& name, const QByteArray& bytes);
 
     // The stored value, or the default when there is none.  A value stored
     // with another type throws RegistryError "Invalid data type for 'name'".
@@ -54,6 +57,7 @@ public:
     // Any non-zero number reads as true.
     bool ReadBool(const QString& name, bool def) const;
     TDateTime ReadDateTime(const QString& name, TDateTime def) const { return ReadFloat(name, def); }
+    QByteArray ReadBinary(const QString& name, const QByteArray& def) const;
 
 private:
     QString FullPath() const;

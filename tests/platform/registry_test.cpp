@@ -76,6 +76,20 @@ TEST_F(RegistryTest, AbsentValuesAndKeysReadAsTheDefaults) {
     EXPECT_EQ(reg.ReadFloat(QStringLiteral("LastQKDDownload"), 0.0), 0.0);
 }
 
+TEST_F(RegistryTest, BinaryValuesOfAnyLengthRoundTripAndAreNotTakenForOtherTypes) {
+    TIniReg reg(QStringLiteral("Bars"), file);
+    QByteArray layout;
+    for (int i = 0; i < 300; ++i) layout.append(static_cast<char>(i * 7));
+    reg.WriteBinary(QStringLiteral("Layout"), layout);
+    reg.WriteBinary(QStringLiteral("Empty"), QByteArray());
+    EXPECT_EQ(TIniReg(QStringLiteral("Bars"), file).ReadBinary(QStringLiteral("layout"), {}), layout);
+    EXPECT_EQ(reg.ReadBinary(QStringLiteral("Empty"), "x"), QByteArray());
+    EXPECT_EQ(reg.ReadBinary(QStringLiteral("Absent"), "default"), QByteArray("default"));
+    EXPECT_THROW(reg.ReadInteger(QStringLiteral("Layout"), 0), RegistryError);
+    reg.WriteInteger(QStringLiteral("Number"), 1);
+    EXPECT_THROW(reg.ReadBinary(QStringLiteral("Number"), {}), RegistryError);
+}
+
 TEST_F(RegistryTest, AValueOfAnotherTypeIsRefusedWithAClearError) {
     TIniReg reg(QStringLiteral("Settings"), file);
     reg.WriteString(QStringLiteral("Text"), QStringLiteral("7"));

@@ -1,0 +1,555 @@
+#include "shell/main.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <cstdio>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include "expr/evalstate.h"
+#include "logmgr/logmgr.h"
+#include "logmgr/logoptions.h"
+#include "platform/commandline.h"
+#include "platform/error.h"
+#include "platform/errorlog.h"
+#include "platform/files.h"
+#include "platform/formats.h"
+#include "platform/helpers.h"
+#include "platform/inifile.h"
+#include "platform/inireg.h"
+#include "platform/programfolders.h"
+#include "platform/storedstatus.h"
+#include "shell/gotocommand.h"
+#include "shell/mainstatus.h"
+#include "shell/newversion.h"
+#include "shell/startfiles.h"
+#include "shell/termsignals.h"
+
+namespace faldmark {
+namespace {
+
+const QString kTitle = QStringLiteral("Faldmark");
+const QStringList kOverviewTabs = {QStringLiteral("1 - Day"), QStringLiteral("7 - Day"), QStringLiteral("14 - Day"),
+                                   QStringLiteral("30 - Day")};
+constexpr int kDeferredStartMs = 500;
+
+template <class W>
+W* Named(W* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+void SetVisible(QAction* a, bool on) {
+    if (a->isVisible() != on) a->setVisible(on);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), windowState_(this) {
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(kTitle);
+    resize(960, 680);
+    actions_.Build(this);
+    status_ = new TStatusFields(statusBar());
+    BuildClient();
+    ConnectCommands();
+    timer1_ = Named(new QTimer(this), "Timer1");
+    timer1_->setSingleShot(true);
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        timer1_->stop();
+        DeferredStart();
+    });
+    windowState_.KeepDesignedBars();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::BuildClient() {
+    panel1_ = Named(new QWidget(this), "Panel1");
+    auto* grid = new QGridLayout(panel1_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    bigLabel_ = Named(new QLabel(QStringLiteral("Faldmark 3"), panel1_), "BigLabel");
+    QFont big = bigLabel_->font();
+    big.setPointSize(48);
+    big.setBold(true);
+    bigLabel_->setFont(big);
+    bigLabel_->setAlignment(Qt::AlignCenter);
+    bigLabel_->setStyleSheet(QStringLiteral("color: #a0a0a0;"));
+    grid->addWidget(bigLabel_, 0, 0);
+
+    pageControl1_ = Named(new QTabWidget(panel1_), "PageControl1");
+    grid->addWidget(pageControl1_, 0, 0);
+
+    // The site tab: the overview grid with its period tabs on the right, on
+    // a panel whose caption shows where the grid leaves room.
+    tabSite_ = Named(new QWidget, "TabSite");
+    auto* siteLayout = new QGridLayout(tabSite_);
+    auto* news = Named(new QLabel(QStringLiteral("Faldmark News Not Available"), tabSite_), "NewsPanel");
+    news->setAlignment(Qt::AlignCenter);
+    siteLayout->addWidget(news, 0, 0);
+    auto* overview = Named(new QWidget(tabSite_), "OverviewPanel");
+    auto* overviewLayout = new QHBoxLayout(overview);
+    overviewLayout->setContentsMargins(0, 0, 0, 0);
+    overviewLayout->setSpacing(0);
+    grOverview_ = Named(new QTableWidget(overview), "GrOverview");
+    grOverview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabOverview_ = Named(new QTabBar(overview), "tabOverview");
+    tabOverview_->setShape(QTabBar::RoundedEast);
+    for (const QString& caption : kOverviewTabs) tabOverview_->addTab(caption);
+    tabOverview_->setCurrentIndex(kOverviewTabs.size() - 1);
+    overviewLayout->addWidget(grOverview_, 1);
+    overviewLayout->addWidget(tabOverview_, 0, Qt::AlignTop);
+    siteLayout->addWidget(overview, 0, 0);
+    pageControl1_->addTab(tabSite_, QString());
+
+    // The hidden tab that holds the airspace page control while no airspace
+    // is shown.
+    tabAS1_ = Named(new QWidget, "TabAS1");
+    auto* asLayout = new QGridLayout(tabAS1_);
+    asLayout->setContentsMargins(0, 0, 0, 0);
+    pageControl2_ = Named(new QTabWidget(tabAS1_), "PageControl2");
+    pageControl2_->setTabPosition(QTabWidget::East);
+    asLayout->addWidget(pageControl2_, 0, 0);
+    tabReport_ = Named(new QWidget, "TabReport");
+    auto* reportLayout = new QGridLayout(tabReport_);
+    grid_ = Named(new QTableWidget(tabReport_), "Grid");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->verticalHeader()->setDefaultSectionSize(18);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    reportLayout->addWidget(grid_, 0, 0, Qt::AlignTop);
+    pageControl2_->addTab(tabReport_, QStringLiteral("Report"));
+    tabChart1_ = Named(new QWidget, "TabChart1");
+    auto* chartLayout = new QGridLayout(tabChart1_);
+    auto* noChart = Named(new QLabel(QStringLiteral("Charts are not available in this version."), tabChart1_),
+                          "ChartPlaceholder");
+    noChart->setAlignment(Qt::AlignCenter);
+    chartLayout->addWidget(noChart, 0, 0);
+    pageControl2_->addTab(tabChart1_, QStringLiteral("Charts1"));
+    pageControl1_->addTab(tabAS1_, QString());
+
+    setCentralWidget(panel1_);
+}
+
+void TForm1::ConnectCommands() {
+    connect(actions_.FileExit1, &QAction::triggered, this, &QWidget::close);
+    connect(actions_.ViewDownloadLog1, &QAction::triggered, this, &TForm1::ViewDownloadLog1Click);
+    connect(actions_.ToolsCSVEd, &QAction::triggered, this, &TForm1::ToolsCSVEdExecute);
+    connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
+    connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(actions_.ToRptBtn1, &QAction::triggered, this, &TForm1::ToRptBtn1Click);
+    connect(pageControl1_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(pageControl1_); });
+    connect(pageControl2_, &QTabWidget::currentChanged, this, [this] { PageControl2Change(pageControl2_); });
+}
+
+// ---------------------------------------------------------------------------
+// Start
+
+bool TForm1::FormCreate() {
+    SetScreen(this);
+
+    // The HTTP client and the dial-up connection are created here once the
+    // download exists.
+
+    tempFolder_ = TempPath();
+    dropFolder_ = faldmark::DropFolder();
+    if (!EnsureFolder(dropFolder_))
+        ShowMessage(QStringLiteral("Cannot create Vostrel Data directory on Desktop"), MessageKind::Warning);
+
+    TIniReg::SetRoot(TIniReg::kProgramKey);
+    TakeOverFile(dropFolder_, QStringLiteral("qkinit.dat"), ProgramDataFolder());
+
+    settings_ = std::make_unique<TIniReg>(QStringLiteral("Settings"));
+    // Where the window was and its bars, before ApplySettings may reset the
+    // bars for a new version.
+    windowState_.Restore();
+    programSettings_.ReadStartValues(*settings_);
+    LogOptions().OldLogExt = programSettings_.OldLogExt;
+    LogOptions().AddLogSrc = programSettings_.AddLogSrc;
+    LogOptions().SaveSeriesNames = TLogOptions::WantsSeriesNames(CommandLine().Arguments());
+
+    std::optional<QString> dir = FindMainLogDir(
+        *settings_,
+        [this](const QString& current) -> std::optional<QString> {
+            bool ok = false;
+            QString answer = QInputDialog::getText(this, QStringLiteral("Main Logging Directory"),
+                                                   QStringLiteral("Enter the full path of the Main Logging Directory"),
+                                                   QLineEdit::Normal, current, &ok);
+            if (!ok) return std::nullopt;
+            return answer;
+        },
+        [] { return TTerminationSignals::Requested(); });
+    if (!dir) return false;
+    mainLogDir_ = *dir;
+
+    errorLog_ = std::make_unique<TErrorLog>(mainLogDir_ + QStringLiteral("QKErrLog.txt"));
+    // Entries name the open site and airspace once sites open here.
+    errorLog_->SetContext([] { return QString(); });
+    SetErrorLog(errorLog_.get());
+    storedStatus_ = std::make_unique<TStoredStatus>();
+
+    if (settings_->ReadString(QStringLiteral("ProgDir"), QString()) != ProgramFolder())
+        settings_->WriteString(QStringLiteral("ProgDir"), ProgramFolder());
+
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::IdleUpdate,
+            Qt::UniqueConnection);
+
+    // The stored credentials (TSecure) are created here, taking in the
+    // start-up file qkinit.dat and a site package qksitedata.dat.
+
+    programSettings_.ReadFormatValues(*settings_);
+    InitFormats();
+    SetISOFormatting(programSettings_.ISOFormatting);
+    SwitchToISO();
+    ApplyScreenFormats();
+
+    // The registered sites (LoadSites) fill the site selector here.
+
+    ApplySettings();
+
+    TakeOverFile(dropFolder_, QStringLiteral("qkt.dat"), mainLogDir_);
+    if (FileExists(mainLogDir_ + QStringLiteral("qkt.dat")))
+        templates_ = std::make_unique<TIniFile>(mainLogDir_ + QStringLiteral("qkt.dat"));
+
+    evalState_ = std::make_unique<TEvalState>();
+    evalState_->ReportInterval = programSettings_.ReportInterval;
+
+    csvEditor_ = ProgramFolder() + QStringLiteral("csved");
+    actions_.ToolsCSVEd->setEnabled(FileExists(csvEditor_));
+
+    versionChecked_ = false;  // at the first idle update
+    // The chart frame is hidden and the overview (TOverview) created here.
+
+    created_ = true;
+    return true;
+}
+
+void TForm1::ApplySettings() {
+    programSettings_.ReadAppliedValues(*settings_);
+    LogOptions().UseLogTime = programSettings_.UseLogTime;
+    if (evalState_) evalState_->ReportInterval = programSettings_.ReportInterval;
+    // The printer's orientation follows PrintLandscape once printing exists.
+    const QString version = VersionInfo(QStringLiteral("FileVersion"));
+    if (version != programSettings_.Version) {
+        windowState_.ResetBars();
+        settings_->WriteString(QStringLiteral("Version"), version);
+        programSettings_.Version = version;
+    }
+    pageControl1_->hide();
+    pageControl1_->setTabVisible(pageControl1_->indexOf(tabAS1_), false);
+}
+
+void TForm1::ApplyScreenFormats() {
+    status_->SetDateDisplayFormat(ISOFormatting() ? QStringLiteral("yyyy-MM-dd")
+                                                  : QLocale::system().dateFormat(QLocale::ShortFormat));
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow() { timer1_->start(kDeferredStartMs); }
+
+void TForm1::DeferredStart() {
+    if (closing_) return;
+    if (!DirectoryExists(mainLogDir_)) {
+        close();
+        return;
+    }
+    status_->Clear();
+    if (CommandLine().HasDownload()) download_ = ParseDownloadSwitches(CommandLine().Text(), mainLogDir_);
+
+    if (!CommandLine().HasGoto()) {
+        bool selected = false;
+        if (actions_.SitesCombo->count() == 1) {
+            selected = SelectSiteByName(actions_.SitesCombo->itemText(0));
+        } else {
+            selected = SelectSiteByName(CommandLine().Argument(1));
+            if (!selected) selected = SelectSiteByName(storedStatus_->SiteName);
+        }
+        if (selected && storedStatus_->ShowOverview) {
+            pageControl1_->setCurrentWidget(tabSite_);
+        } else if (selected) {
+            QString airspace = CommandLine().Argument(2);
+            bool found = !airspace.isEmpty() && SelectAirspaceTabByName(airspace);
+            if (!found) found = SelectAirspaceTabByName(storedStatus_->Airspace);
+            if (found) {
+                if (!CommandLine().Argument(3).isEmpty())
+                    SelectChartTabByName(CommandLine().Argument(3));
+                else if (!storedStatus_->ShowReport)
+                    SelectChartTabByName(QString());
+            }
+        }
+    } else {
+        GotoCommand(CommandLine().Text());
+    }
+    // The preferences dialog loads its values here once it exists.
+    started_ = true;
+    emit StartFinished();
+}
+
+// ---------------------------------------------------------------------------
+// Idle time
+
+void TForm1::IdleUpdate() {
+    if (!created_ || closing_) return;
+    ++idleUpdates_;
+    const bool siteOpen = SiteOpen();
+    SetVisible(actions_.SiteMenu->menuAction(), siteOpen);
+    SetVisible(actions_.Editsiteini1,
+               siteOpen && (programSettings_.Diag & TProgramSettings::kDiagEditSiteIni) != 0);
+    SetVisible(actions_.RunWendal981, siteOpen && FileExists(programSettings_.WendalExe));
+    SetVisible(actions_.I2S1, CommandLine().HasI2S());
+    // "Download data..." is enabled while a site is registered, and "Show
+    // Batches" follows the batch rows, once the download and the airspace
+    // report are here; without a current airspace the Airspace menu is
+    // hidden.
+    SetVisible(actions_.AirspaceMenu->menuAction(), false);
+
+    if (!versionChecked_) {
+        versionChecked_ = true;
+        // Out of the idle handler: the question runs its own event loop.
+        QTimer::singleShot(0, this, &TForm1::CheckNewVersion);
+    }
+
+    const bool chart = ChartVisible();
+    if (actions_.ChartOps->isVisible() != chart) actions_.ChartOps->setVisible(chart);
+    status_->SetDatesEditable(chart);
+    // A print request (-P) and download flags (-D) stay pending until the
+    // chart printing and the download that carry them out exist.
+}
+
+void TForm1::CheckNewVersion() {
+    const QString file = FindNewVersion(dropFolder_, VersionNumber());
+    if (file.isEmpty()) return;
+    QMessageBox box(QMessageBox::Information, kTitle, QLatin1String(kNewVersionQuestion),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() != QMessageBox::Yes) return;
+    // A downloaded program is never run from here: its folder is opened
+    // for the user to install it.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    close();
+}
+
+bool TForm1::SiteOpen() const { return false; }  // no open site until TSite lands
+bool TForm1::ChartVisible() const { return false; }  // no chart frame yet
+
+// ---------------------------------------------------------------------------
+// Pages and selection
+
+void TForm1::PageControl1Change(QObject* sender) {
+    if (suppressPageChange_ || !storedStatus_) return;
+    storedStatus_->ShowOverview = pageControl1_->currentWidget() == tabSite_;
+    // With an open site: the site selects the airspace of the active tab,
+    // the report grid is fitted and the report or a chart tab is shown.
+    if (sender && pageControl1_->currentWidget() != tabSite_)
+        storedStatus_->Airspace = pageControl1_->tabText(pageControl1_->currentIndex());
+}
+
+void TForm1::PageControl2Change(QObject* sender) {
+    if (suppressPageChange_ || !storedStatus_) return;
+    if (pageControl2_->currentWidget() == tabReport_ && sender) storedStatus_->ShowReport = true;
+}
+
+bool TForm1::SelectSiteByName(const QString& name) {
+    if (name.isEmpty()) return false;
+    QComboBox* combo = actions_.SitesCombo;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i).compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (combo->currentIndex() != i) {
+            QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(i);
+            // Selecting a site opens it (SitesComboChange) once TSite exists.
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TForm1::SelectAirspaceTabByName(const QString& name) {
+    // Airspace tabs come after the site tab and the hidden holder tab.
+    for (int i = 0; i < pageControl1_->count(); ++i) {
+        QWidget* page = pageControl1_->widget(i);
+        if (page == tabSite_ || page == tabAS1_) continue;
+        if (!name.isEmpty() && pageControl1_->tabText(i) != name) continue;
+        {
+            QSignalBlocker quiet(pageControl1_);
+            pageControl1_->setCurrentIndex(i);
+        }
+        PageControl1Change(nullptr);
+        return true;
+    }
+    return false;
+}
+
+bool TForm1::SelectChartTabByName(const QString& name) {
+    // Chart tabs exist once the airspaces define their chart groups.
+    Q_UNUSED(name);
+    return false;
+}
+
+void TForm1::SelectReportTab() { pageControl2_->setCurrentIndex(0); }
+
+void TForm1::GotoCommand(const QString& text) {
+    TGotoCommand cmd = ParseGotoCommand(text, static_cast<int>(Date()));
+    storedStatus_->ViewEnd = cmd.ViewEnd;
+    storedStatus_->ViewDays = cmd.ViewDays;
+    if (SelectSiteByName(cmd.Site) && SelectAirspaceTabByName(cmd.Airspace)) SelectChartTabByName(cmd.Chart);
+    if (CommandLine().HasPrint()) printRequest_ = true;
+}
+
+void TForm1::ReceiveHandOver(const QString& text) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    GotoCommand(text);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TForm1::ViewDownloadLog1Click() {
+    const QString log = mainLogDir_ + QStringLiteral("qkdownload.txt");
+    if (FileExists(log))
+        OpenInEditor(log);
+    else
+        ShowMessage(QStringLiteral("There is currently no download log available for viewing"));
+}
+
+void TForm1::ToolsCSVEdExecute() {
+    // With an open site its folder is handed to the editor.
+    StartProgram(csvEditor_, {});
+}
+
+void TForm1::ResetToolbars1Click() { windowState_.ResetBars(); }
+
+void TForm1::About1Click() {
+    QMessageBox::about(this, QStringLiteral("About Faldmark"),
+                       QStringLiteral("Faldmark %1\nLivestock-house climate reports\n\nData-source library: %2")
+                           .arg(VersionInfo(QStringLiteral("FileVersion")), TLogMgr::VersionStr()));
+}
+
+void TForm1::ToRptBtn1Click() { SelectReportTab(); }
+
+// ---------------------------------------------------------------------------
+// The screen
+
+void TForm1::SetStatus(const QString& message, const QString& leftValue, TDateTime end, TDateTime start,
+                       TDateTime date, const QString& dateText, const QString& rightValue) {
+    status_->SetStatus(message, leftValue, end, start, date, dateText, rightValue);
+}
+
+void TForm1::SetStatus(const QString& message) { status_->SetStatus(message); }
+
+void TForm1::BeginBusy(const QString& message) {
+    if (!busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_ = true;
+    status_->SetStatus(message);
+    status_->SetProgress(0);
+    statusBar()->repaint();
+}
+
+void TForm1::EndBusy() {
+    if (busy_) QApplication::restoreOverrideCursor();
+    busy_ = false;
+    status_->SetStatus(QString());
+    status_->SetProgress(0);
+}
+
+void TForm1::SetProgress(int percent) { status_->SetProgress(percent); }
+
+void TForm1::ShowMessage(const QString& text, MessageKind kind) {
+    QMessageBox::Icon icon = kind == MessageKind::Information ? QMessageBox::Information
+                             : kind == MessageKind::Warning   ? QMessageBox::Warning
+                                                              : QMessageBox::NoIcon;
+    QMessageBox box(icon, kTitle, text, QMessageBox::Ok, isVisible() ? this : nullptr);
+    box.exec();
+}
+
+TScreen::Answer TForm1::Ask(const QString& question, Buttons buttons) {
+    QMessageBox::StandardButtons shown = buttons == Buttons::YesNo         ? QMessageBox::Yes | QMessageBox::No
+                                         : buttons == Buttons::YesNoCancel ? QMessageBox::Yes | QMessageBox::No |
+                                                                                 QMessageBox::Cancel
+                                                                           : QMessageBox::Ok | QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, kTitle, question, shown, isVisible() ? this : nullptr);
+    switch (box.exec()) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Ok: return Answer::Ok;
+        default: return Answer::Cancel;
+    }
+}
+
+bool TForm1::OpenInEditor(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
+// ---------------------------------------------------------------------------
+// End
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+    emit Closed();
+}
+
+void TForm1::FormClose() {
+    closing_ = true;
+    timer1_->stop();
+    // The chart frame is reset here once it exists.
+}
+
+void TForm1::FormDestroy() {
+    if (created_) {
+        try {
+            windowState_.Save();
+        } catch (const Error& e) {
+            ReportError(e.Message(), kErrorHandled);
+        }
+    }
+    created_ = false;
+    RestoreLocale(true);
+    // The dial-up connection and the HTTP client are freed here.
+    storedStatus_.reset();  // saves it
+    settings_.reset();
+    // The stored credentials are freed here.
+    templates_.reset();
+    evalState_.reset();
+    suppressPageChange_ = true;
+    // The open site and the registered sites are freed here.
+    actions_.SitesCombo->clear();
+    if (errorLog_) {
+        SetErrorLog(nullptr);
+        try {
+            errorLog_->Close();
+        } catch (const Error& e) {
+            std::fprintf(stderr, "faldmark: %s\n", e.what());
+        }
+        errorLog_.reset();
+    }
+    if (busy_) QApplication::restoreOverrideCursor();
+    busy_ = false;
+    SetScreen(nullptr);
+}
+
+}  // namespace faldmark

@@ -1,0 +1,167 @@
+// TForm1, the main window: the program's spine.  It sets the program up
+// (FormCreate), opens the last site half a second after it is shown
+// (DeferredStart), keeps menus and bars current whenever the event queue
+// runs empty (IdleUpdate), shows busy state, progress and messages for the
+// whole program (it is the core's screen), and ends the program in order
+// (FormClose, FormDestroy).
+//
+// The site, airspace and report parts plug in where the open site, the
+// overview and the airspaces land; until then the window runs without a
+// site and those commands stay disabled.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "platform/datetime.h"
+#include "platform/screen.h"
+#include "shell/downloadswitches.h"
+#include "shell/mainactions.h"
+#include "shell/programsettings.h"
+#include "shell/windowstate.h"
+
+class QLabel;
+class QTabBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+namespace faldmark {
+
+class TErrorLog;
+class TEvalState;
+class TIniFile;
+class TIniReg;
+class TStatusFields;
+class TStoredStatus;
+
+class TForm1 : public QMainWindow, public TScreen {
+    Q_OBJECT
+public:
+    // Builds the window's controls; FormCreate sets the program up.
+    explicit TForm1(QWidget* parent = nullptr);
+    // FormDestroy.
+    ~TForm1() override;
+
+    // The start-up sequence.  False when the program was asked to end
+    // while it was still asking for the main logging directory.  Throws
+    // the settings store's errors (the program then does not start).
+    bool FormCreate();
+
+    // Runs a go-to command line: the stored chart period, then the site,
+    // airspace and chart it names; "-P" on the program's own command line
+    // asks for the chart to be printed.
+    void GotoCommand(const QString& text);
+    // A command line handed over by a second instance: the window comes to
+    // the front and runs it.
+    void ReceiveHandOver(const QString& text);
+    // Finds the site among the selector's items ignoring case and selects
+    // (opens) it unless it is selected already; false when not found.
+    bool SelectSiteByName(const QString& name);
+    // The airspace tab with that caption (the first airspace's when empty).
+    bool SelectAirspaceTabByName(const QString& name);
+    // The chart tab with that caption, else the most recently used one.
+    bool SelectChartTabByName(const QString& name);
+    void SelectReportTab();
+
+    // The status bar: see TStatusFields::SetStatus.
+    void SetStatus(const QString& message, const QString& leftValue, TDateTime end = -1, TDateTime start = -1,
+                   TDateTime date = -1, const QString& dateText = QStringLiteral("-"),
+                   const QString& rightValue = QStringLiteral("-"));
+
+    // TScreen
+    void BeginBusy(const QString& message) override;
+    void EndBusy() override;
+    void SetProgress(int percent) override;
+    void SetStatus(const QString& message) override;
+    void ShowMessage(const QString& text, MessageKind kind = MessageKind::Plain) override;
+    Answer Ask(const QString& question, Buttons buttons) override;
+    bool OpenInEditor(const QString& path) override;
+
+    // What the window holds, for its commands and its tests.
+    const TMainActions& Actions() const { return actions_; }
+    TStatusFields& StatusFields() { return *status_; }
+    TStoredStatus* StoredStatus() { return storedStatus_.get(); }
+    const QString& MainLogDir() const { return mainLogDir_; }
+    const QString& DropFolder() const { return dropFolder_; }
+    const TDownloadRequest& DownloadRequest() const { return download_; }
+    bool PrintRequested() const { return printRequest_; }
+    bool Busy() const { return busy_; }
+    bool Started() const { return started_; }
+    // How often the idle update has run (a window at rest stops running it).
+    int IdleUpdateCount() const { return idleUpdates_; }
+    QTabWidget* PageControl1() const { return pageControl1_; }
+
+signals:
+    // DeferredStart has run: commands handed over may now be run.
+    void StartFinished();
+    // The window was closed: the program ends.
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildClient();
+    void ConnectCommands();
+    void ApplySettings();
+    void FormShow();
+    void DeferredStart();
+    void IdleUpdate();
+    void CheckNewVersion();
+    void FormClose();
+    void FormDestroy();
+    void PageControl1Change(QObject* sender);
+    void PageControl2Change(QObject* sender);
+    bool SiteOpen() const;
+    bool ChartVisible() const;
+    void ApplyScreenFormats();
+
+    void ViewDownloadLog1Click();
+    void ToolsCSVEdExecute();
+    void ResetToolbars1Click();
+    void About1Click();
+    void ToRptBtn1Click();
+
+    TMainActions actions_;
+    TStatusFields* status_ = nullptr;
+    TWindowState windowState_;
+
+    QWidget* panel1_ = nullptr;
+    QLabel* bigLabel_ = nullptr;
+    QTabWidget* pageControl1_ = nullptr;
+    QWidget* tabSite_ = nullptr;
+    QTabBar* tabOverview_ = nullptr;
+    QTableWidget* grOverview_ = nullptr;
+    QWidget* tabAS1_ = nullptr;
+    QTabWidget* pageControl2_ = nullptr;
+    QWidget* tabReport_ = nullptr;
+    QTableWidget* grid_ = nullptr;
+    QWidget* tabChart1_ = nullptr;
+    QTimer* timer1_ = nullptr;
+
+    std::unique_ptr<TIniReg> settings_;
+    TProgramSettings programSettings_;
+    std::unique_ptr<TErrorLog> errorLog_;
+    std::unique_ptr<TStoredStatus> storedStatus_;
+    std::unique_ptr<TIniFile> templates_;
+    std::unique_ptr<TEvalState> evalState_;
+
+    QString mainLogDir_;
+    QString dropFolder_;
+    QString tempFolder_;
+    QString csvEditor_;
+    TDownloadRequest download_;
+    bool printRequest_ = false;
+    bool suppressPageChange_ = false;
+    bool created_ = false;
+    bool shown_ = false;
+    bool started_ = false;
+    bool closing_ = false;
+    bool busy_ = false;
+    bool versionChecked_ = false;
+    int idleUpdates_ = 0;
+};
+
+}  // namespace faldmark

@@ -1,0 +1,36 @@
+#include "shell/programsettings.h"
+
+#include "platform/files.h"
+#include "platform/inireg.h"
+
+namespace faldmark {
+
+const QString TProgramSettings::kDefaultWendalExe = QStringLiteral("\\Program Files\\Vostrel\\Wendal\\WendalXP.exe");
+const QString TProgramSettings::kNoAutoPrinter = QStringLiteral("No AutoPrinter Set");
+
+void TProgramSettings::ReadStartValues(const TIniReg& s) {
+    Diag = s.ReadInteger(QStringLiteral("Diag"), 0);
+    OldLogExt = s.ReadBool(QStringLiteral("OldLogExt"), false);
+    AddLogSrc = s.ReadBool(QStringLiteral("AddLogSrc"), false);
+    WendalExe = ToSlashes(s.ReadString(QStringLiteral("WendalExe"), kDefaultWendalExe));
+    AutoPrinter = s.ReadString(QStringLiteral("AutoPrinter"), kNoAutoPrinter);
+}
+
+void TProgramSettings::ReadFormatValues(const TIniReg& s) {
+    ISOFormatting = s.ReadBool(QStringLiteral("ISOFormatting"), false);
+    Qkr = s.ReadBool(QStringLiteral("Qkr"), true);
+}
+
+void TProgramSettings::ReadAppliedValues(const TIniReg& s) {
+    UseLogTime = s.ReadBool(QStringLiteral("UseLogTime"), false);
+    GMTOffset = s.ReadInteger(QStringLiteral("GMTOffset"), 0);
+    PrintLandscape = s.ReadBool(QStringLiteral("PrintLandscape"), true);
+    ReportInterval = s.ReadInteger(QStringLiteral("ReportInterval"), 900);
+    Version = s.ReadString(QStringLiteral("Version"), QString());
+    RasService = s.ReadString(QStringLiteral("RasService"), QString());
+    // The dial-up connection comes with the download; until then no entry
+    // is known and UseRAS stays off.
+    if (!RasService.isEmpty()) UseRAS = s.ReadBool(QStringLiteral("UseRAS"), false);
+}
+
+}  // namespace faldmark

@@ -1,0 +1,37 @@
+// The files and folders the program sets up when it starts: the drop folder,
+// the files taken over from it, and the main logging directory.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace faldmark {
+
+class TIniReg;
+
+// Makes the folder with its parents; false when it is not there afterwards.
+bool EnsureFolder(const QString& folder);
+
+// When fromFolder holds name, copies it into toFolder (replacing a file of
+// that name) and deletes it from fromFolder once the copy is complete.
+// False when there was nothing to take or the copy failed (the file then
+// stays where it was).
+bool TakeOverFile(const QString& fromFolder, const QString& name, const QString& toFolder);
+
+// The answer typed for the main logging directory as a folder path: "\"
+// becomes "/", a leading "~" the home folder, and a relative path lies in
+// the home folder.  Empty for a blank answer.
+QString MainLogDirFromAnswer(const QString& answer);
+
+// The main logging directory, ending in "/": the setting MainLogDir
+// (default ~/Faldmark/Data/).  While that folder does not exist, ask(current)
+// is called; an answer naming a folder that exists or can be made is
+// written to MainLogDir; no answer (cancelled) asks again.  stop() is
+// consulted before each question: when it is true the search ends with
+// nothing.
+std::optional<QString> FindMainLogDir(TIniReg& settings,
+                                      const std::function<std::optional<QString>(const QString&)>& ask,
+                                      const std::function<bool()>& stop);
+
+}  // namespace faldmark

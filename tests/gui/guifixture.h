@@ -1,0 +1,84 @@
+// A user of their own for each window test: a home folder, settings file
+// and main logging directory in a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/commandline.h"
+#include "platform/inireg.h"
+#include "shell/main.h"
+#include "tempdir.h"
+
+class GuiTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString home = QString::fromStdString(dir.path()) + QStringLiteral("home");
+    QString logDir = QString::fromStdString(dir.path()) + QStringLiteral("logging/");
+    QString registry = QString::fromStdString(dir.file("registry.reg"));
+
+    void SetUp() override {
+        QDir().mkpath(home);
+        QDir().mkpath(logDir);
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+        qputenv("FALDMARK_REGISTRY", registry.toUtf8());
+        qputenv("XDG_RUNTIME_DIR", dir.path().c_str());
+        Settings().WriteString(QStringLiteral("MainLogDir"), logDir);
+        faldmark::SetCommandLine(faldmark::TCommandLine({QStringLiteral("faldmark")}));
+    }
+
+    static faldmark::TIniReg Settings() { return faldmark::TIniReg(QStringLiteral("Settings")); }
+    QString DropFolder() const { return home + QStringLiteral("/vostrel data/"); }
+
+    // The window as the program starts it: created, set up and shown.
+    std::unique_ptr<faldmark::TForm1> Start(const QStringList& arguments = {}) {
+        faldmark::SetCommandLine(faldmark::TCommandLine(QStringList{QStringLiteral("faldmark")} + arguments));
+        auto w = std::make_unique<faldmark::TForm1>();
+        EXPECT_TRUE(w->FormCreate());
+        w->show();
+        Run(30);  // the first idle updates
+        return w;
+    }
+
+    // Runs the event loop as the program does, so that it blocks and the
+    // idle updates run (QTest::qWait never lets it block).
+    static void Run(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    static bool RunUntil(const std::function<bool()>& done, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) Run(10);
+        return done();
+    }
+
+    // Until the deferred start has run.
+    static bool WaitStarted(faldmark::TForm1& w) { return RunUntil([&] { return w.Started(); }, 5000); }
+
+    // Calls act on the next modal window (message box, question, input box)
+    // once it is shown.
+    static void WhenModal(std::function<void(QWidget*)> act) {
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [timer, act] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        });
+        timer->start();
+    }
+};

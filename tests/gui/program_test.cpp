@@ -1,0 +1,284 @@
+// The program's start and end: what FormCreate sets up, the deferred start
+// with the command line, the new-version offer, and the orderly end, both
+// in this process and with the real program in two processes.
+#include <signal.h>
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QThread>
+
+#include "guifixture.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/storedstatus.h"
+#include "qtprint.h"
+#include "shell/downloadswitches.h"
+#include "shell/mainstatus.h"
+#include "shell/singleinstance.h"
+
+using namespace faldmark;
+
+namespace {
+
+QString ReadText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void WriteText(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QString LastLine(const QString& text) { return text.trimmed().split(u'\n').last(); }
+
+}  // namespace
+
+TEST_F(GuiTest, StartSetsUpTheDropFolderTakesFilesOverAndOpensTheTemplates) {
+    WriteText(DropFolder() + QStringLiteral("qkt.dat"), "[Report Columns]\nTemp=1,C\n");
+    WriteText(DropFolder() + QStringLiteral("qkinit.dat"), "protected");
+    WriteText(DropFolder() + QStringLiteral("qkv0100.exe"), "an old version");
+    auto w = Start();
+    EXPECT_EQ(w->DropFolder(), DropFolder());
+    EXPECT_EQ(w->MainLogDir(), logDir);
+    EXPECT_EQ(ReadText(logDir + QStringLiteral("qkt.dat")), QStringLiteral("[Report Columns]\nTemp=1,C\n"));
+    EXPECT_EQ(ReadText(home + QStringLiteral("/.local/share/faldmark/qkinit.dat")), QStringLiteral("protected"));
+    EXPECT_FALSE(FileExists(DropFolder() + QStringLiteral("qkt.dat")));
+    EXPECT_FALSE(FileExists(DropFolder() + QStringLiteral("qkinit.dat")));
+    // An older version is deleted at the first idle moment without a question.
+    EXPECT_TRUE(RunUntil([&] { return !FileExists(DropFolder() + QStringLiteral("qkv0100.exe")); }, 3000));
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("ProgDir"), {}), QCoreApplication::applicationDirPath() + u'/');
+    // A new installation: report and overview shown, seven days up to today.
+    TStoredStatus* status = w->StoredStatus();
+    EXPECT_TRUE(status->ShowReport);
+    EXPECT_TRUE(status->ShowOverview);
+    EXPECT_EQ(status->ViewDays, 7);
+    EXPECT_EQ(status->ViewEnd, Date());
+}
+
+TEST_F(GuiTest, ADropFolderThatCannotBeMadeIsAWarningAndTheProgramGoesOn) {
+    WriteText(home + QStringLiteral("/vostrel data"), "a file in the way");
+    QString warning;
+    WhenModal([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_NE(box, nullptr);
+        warning = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->accept();
+    });
+    auto w = Start();
+    EXPECT_EQ(warning, QStringLiteral("Cannot create Vostrel Data directory on Desktop"));
+    EXPECT_TRUE(WaitStarted(*w));
+    EXPECT_EQ(w->MainLogDir(), logDir);
+}
+
+TEST_F(GuiTest, AnErrorNoHandlerCaughtIsShownAndTheProgramGoesOn) {
+    // A version file whose name holds no number fails at the first idle moment.
+    WriteText(DropFolder() + QStringLiteral("qkvnext.exe"), "?");
+    QString shown;
+    WhenModal([&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_NE(box, nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    auto w = Start();
+    ASSERT_TRUE(RunUntil([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_EQ(shown, QStringLiteral("'next' is not a valid integer value"));
+    EXPECT_TRUE(WaitStarted(*w));
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(GuiTest, TheMainLoggingDirectoryIsAskedForUntilAUsableOneIsGiven) {
+    TIniReg(QStringLiteral("Settings")).DeleteValue(QStringLiteral("MainLogDir"));
+    const QString chosen = QString::fromStdString(dir.path()) + QStringLiteral("farms/data");
+    QStringList prompts;
+    int round = 0;
+    std::function<void(QWidget*)> answer = [&](QWidget* m) {
+        auto* box = qobject_cast<QInputDialog*>(m);
+        ASSERT_NE(box, nullptr);
+        prompts << box->windowTitle() + u'|' + box->labelText() + u'|' + box->textValue();
+        if (++round == 1) {
+            WhenModal(answer);
+            box->reject();  // a cancelled box asks again
+        } else {
+            box->setTextValue(chosen);
+            box->accept();
+        }
+    };
+    WhenModal(answer);
+    SetCommandLine(TCommandLine({QStringLiteral("faldmark")}));
+    TForm1 w;
+    ASSERT_TRUE(w.FormCreate());
+    const QString prompt = QStringLiteral("Main Logging Directory|Enter the full path of the Main Logging Directory|") +
+                           home + QStringLiteral("/Faldmark/Data/");
+    EXPECT_EQ(prompts, (QStringList{prompt, prompt}));
+    EXPECT_EQ(w.MainLogDir(), chosen + u'/');
+    EXPECT_TRUE(DirectoryExists(chosen));
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("MainLogDir"), {}), chosen + u'/');
+}
+
+TEST_F(GuiTest, TheDeferredStartRunsTheGoToCommandAndKeepsPrintAndDownloadRequests) {
+    auto w = Start({QStringLiteral("-P"), QStringLiteral("-DAX"), QStringLiteral("-GNowhere,House1,Temps,45200,45210")});
+    EXPECT_FALSE(w->Started());
+    ASSERT_TRUE(WaitStarted(*w));
+    EXPECT_EQ(w->StoredStatus()->ViewDays, 11);
+    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45210);
+    EXPECT_TRUE(w->PrintRequested());
+    EXPECT_EQ(w->DownloadRequest().Flags,
+              TDownloadRequest::AllSites | TDownloadRequest::Selected | TDownloadRequest::ExitAfterwards);
+    // The date boxes show today.
+    EXPECT_EQ(w->StatusFields().StatusStartDT->date(), QDate::currentDate());
+    // Still pending: nothing prints or downloads them yet, and nothing closes.
+    Run(100);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(GuiTest, PrintingIsAskedForOnlyTogetherWithAGoToCommand) {
+    auto w = Start({QStringLiteral("Demo1"), QStringLiteral("-P")});
+    ASSERT_TRUE(WaitStarted(*w));
+    EXPECT_FALSE(w->PrintRequested());
+    EXPECT_FALSE(w->DownloadRequest().Wanted());
+    EXPECT_EQ(w->StoredStatus()->ViewDays, 7);
+}
+
+TEST_F(GuiTest, AHandedOverLineComesToTheFront) {
+    auto w = Start();
+    ASSERT_TRUE(WaitStarted(*w));
+    w->showMinimized();
+    w->ReceiveHandOver(QStringLiteral("/usr/bin/faldmark -G(Demo1,\"House 1\",Temps,45290,45296)"));
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(w->StoredStatus()->ViewDays, 7);
+    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45296);
+}
+
+TEST_F(GuiTest, AMainLoggingDirectoryRemovedBeforeTheDeferredStartClosesTheWindow) {
+    auto w = Start();
+    QSignalSpy closed(w.get(), &TForm1::Closed);
+    QDir(logDir).removeRecursively();
+    EXPECT_TRUE(closed.wait(3000));
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(GuiTest, ANewerVersionIsOfferedAndAYesClosesTheProgramWithoutRunningIt) {
+    const QString newer = DropFolder() + QStringLiteral("qkv9999.exe");
+    for (auto [button, closes] : {std::pair{QMessageBox::No, false}, {QMessageBox::Yes, true}}) {
+        WriteText(newer, "#!/bin/sh\ntouch ran\n");
+        QString question;
+        WhenModal([&, button = button](QWidget* m) {
+            auto* box = qobject_cast<QMessageBox*>(m);
+            ASSERT_NE(box, nullptr);
+            question = box->text();
+            box->button(button)->click();
+        });
+        auto w = Start();
+        ASSERT_TRUE(RunUntil([&] { return !question.isEmpty(); }, 3000));
+        EXPECT_TRUE(question.startsWith(QStringLiteral("Faldmark has detected a new version of the Faldmark program")));
+        Run(100);
+        EXPECT_EQ(w->isVisible(), !closes);
+        EXPECT_TRUE(FileExists(newer));  // handed to the desktop, never run
+    }
+}
+
+TEST_F(GuiTest, ExitEndsInOrderSavingTheStatusTheWindowAndTheErrorLog) {
+    {
+        auto w = Start();
+        ASSERT_TRUE(WaitStarted(*w));
+        QSignalSpy closed(w.get(), &TForm1::Closed);
+        w->StoredStatus()->ChartList = QStringList{QStringLiteral("Temperatures"), QStringLiteral("Water")};
+        w->Actions().FileExit1->trigger();
+        EXPECT_EQ(closed.count(), 1);
+    }
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("ChartList"), {}), QStringLiteral("Temperatures,Water"));
+    EXPECT_TRUE(Settings().ReadBool(QStringLiteral("ShowOverview"), false));
+    EXPECT_TRUE(TIniReg(QStringLiteral("State\\TForm1")).ValueExists(QStringLiteral("Height")));
+    EXPECT_TRUE(LastLine(ReadText(logDir + QStringLiteral("QKErrLog.txt"))).startsWith(QStringLiteral("*** Closing: ")));
+    // The core's screen is no longer the window.
+    EXPECT_EQ(dynamic_cast<TForm1*>(&Screen()), nullptr);
+}
+
+// The real program in its own processes.
+class ProgramTest : public GuiTest {
+protected:
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(dir.path()));
+        env.insert(QStringLiteral("FALDMARK_REGISTRY"), registry);
+        return env;
+    }
+
+    std::unique_ptr<QProcess> Launch(const QStringList& arguments) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(Environment());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(FALDMARK_BIN), arguments);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+
+    // The first instance, once it listens for hand-overs.
+    std::unique_ptr<QProcess> LaunchFirst() {
+        auto p = Launch({});
+        EXPECT_TRUE(RunUntil([] { return QFileInfo::exists(TSingleInstance::InstanceName()); }, 10000));
+        return p;
+    }
+
+    // Runs a second instance to its end; its exit status.
+    int HandOver(const QStringList& arguments) {
+        auto p = Launch(arguments);
+        EXPECT_TRUE(p->waitForFinished(30000));
+        return p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
+    }
+
+    static void EndWithSigterm(QProcess& p) {
+        p.terminate();  // SIGTERM
+        ASSERT_TRUE(p.waitForFinished(15000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+    }
+};
+
+TEST_F(ProgramTest, ASecondInstanceHandsItsCommandLineToTheFirstAndEnds) {
+    auto first = LaunchFirst();
+    EXPECT_EQ(HandOver({QStringLiteral("-GNowhere,House1,Temps,45200,45210")}), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EndWithSigterm(*first);
+    // The first instance ran the command: its chart period was saved at the end.
+    EXPECT_EQ(Settings().ReadInteger(QStringLiteral("ViewDays"), 0), 11);
+    EXPECT_EQ(Settings().ReadFloat(QStringLiteral("ViewEnd"), 0), 45210);
+}
+
+TEST_F(ProgramTest, SigtermEndsInOrderEvenWithAQuestionOpen) {
+    // The new-version question is open when the signal comes.
+    WriteText(DropFolder() + QStringLiteral("qkv9999.exe"), "new");
+    auto first = LaunchFirst();
+    EXPECT_EQ(HandOver({QStringLiteral("-GNowhere,House1,Temps,45201,45210")}), 0);
+    QThread::msleep(200);
+    EndWithSigterm(*first);
+    EXPECT_EQ(Settings().ReadInteger(QStringLiteral("ViewDays"), 0), 10);
+    EXPECT_TRUE(TIniReg(QStringLiteral("State\\TForm1")).ValueExists(QStringLiteral("Width")));
+    EXPECT_TRUE(TIniReg(QStringLiteral("Bars")).ValueExists(QStringLiteral("Layout")));
+    EXPECT_TRUE(LastLine(ReadText(logDir + QStringLiteral("QKErrLog.txt"))).startsWith(QStringLiteral("*** Closing: ")));
+    EXPECT_TRUE(FileExists(DropFolder() + QStringLiteral("qkv9999.exe")));
+}
+
+TEST_F(ProgramTest, SigtermWhileTheMainLoggingDirectoryIsAskedForEndsTheProgram) {
+    TIniReg(QStringLiteral("Settings")).DeleteValue(QStringLiteral("MainLogDir"));
+    auto first = Launch({});
+    // The drop folder is made just before the question.
+    ASSERT_TRUE(RunUntil([&] { return DirectoryExists(DropFolder()); }, 10000));
+    QThread::msleep(300);
+    EndWithSigterm(*first);
+    EXPECT_FALSE(Settings().ValueExists(QStringLiteral("MainLogDir")));
+}

@@ -1,0 +1,154 @@
+// What the program sets up at start: files taken over from the drop folder,
+// the main logging directory asked for until usable, and the new-version
+// check.
+#include "shell/startfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/inireg.h"
+#include "platform/registryfile.h"
+#include "qtprint.h"
+#include "shell/newversion.h"
+#include "tempdir.h"
+
+using namespace faldmark;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(StartFiles, ADroppedFileReplacesTheOldOneAndLeavesTheDropFolder) {
+    TempDir dir;
+    dir.Write("drop/qkt.dat", "[Report Columns]\nnew=1\n");
+    dir.Write("logging/qkt.dat", "old");
+    EXPECT_TRUE(TakeOverFile(Q(dir.path() + "drop"), QStringLiteral("qkt.dat"), Q(dir.path() + "logging/")));
+    EXPECT_EQ(ReadAll(Q(dir.file("logging/qkt.dat"))), QByteArray("[Report Columns]\nnew=1\n"));
+    EXPECT_FALSE(FileExists(Q(dir.file("drop/qkt.dat"))));
+    // Nothing dropped: nothing happens.
+    EXPECT_FALSE(TakeOverFile(Q(dir.path() + "drop"), QStringLiteral("qkt.dat"), Q(dir.path() + "logging/")));
+    EXPECT_EQ(ReadAll(Q(dir.file("logging/qkt.dat"))), QByteArray("[Report Columns]\nnew=1\n"));
+    // A folder that is made on the way.
+    dir.Write("drop/qkinit.dat", "secret");
+    EXPECT_TRUE(TakeOverFile(Q(dir.path() + "drop"), QStringLiteral("qkinit.dat"), Q(dir.path() + "share/faldmark/")));
+    EXPECT_EQ(ReadAll(Q(dir.file("share/faldmark/qkinit.dat"))), QByteArray("secret"));
+}
+
+TEST(StartFiles, AFailedCopyKeepsTheDroppedFileAndTheOldOne) {
+    TempDir dir;
+    dir.Write("drop/qkt.dat", "new");
+    dir.Write("blocked", "a file where the folder should be");
+    EXPECT_FALSE(TakeOverFile(Q(dir.path() + "drop"), QStringLiteral("qkt.dat"), Q(dir.path() + "blocked/")));
+    EXPECT_TRUE(FileExists(Q(dir.file("drop/qkt.dat"))));
+}
+
+TEST(StartFiles, AnswersForTheMainLoggingDirectoryBecomeFolders) {
+    const QString home = QDir::homePath();
+    struct Case {
+        QString answer, folder;
+    } cases[] = {
+        {"/srv/qk logging", "/srv/qk logging/"},
+        {"  /srv/data/  ", "/srv/data/"},
+        {"C:\\qklogging\\sites", home + "/C:/qklogging/sites/"},
+        {"~/Faldmark/Data", home + "/Faldmark/Data/"},
+        {"~", home + "/"},
+        {"farm data", home + "/farm data/"},
+        {"/srv/a/../b", "/srv/b/"},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MainLogDirFromAnswer(c.answer), c.folder) << c.answer.toStdString();
+}
+
+class MainLogDirTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    RegistryFile file{Q(dir.file("registry.reg"))};
+    TIniReg settings{QStringLiteral("Settings"), file};
+    // A null text stands for a cancelled question.
+    QStringList answers;
+    QStringList asked;
+    int stopAfter = 1000;
+
+    std::optional<QString> Find() {
+        return FindMainLogDir(
+            settings,
+            [this](const QString& current) -> std::optional<QString> {
+                asked << current;
+                if (answers.isEmpty()) return std::nullopt;
+                QString a = answers.takeFirst();
+                if (a.isNull()) return std::nullopt;
+                return a;
+            },
+            [this] { return asked.size() >= stopAfter; });
+    }
+};
+
+TEST_F(MainLogDirTest, AnExistingFolderIsTakenWithoutAsking) {
+    dir.Write("logging/x", "");
+    settings.WriteString(QStringLiteral("MainLogDir"), Q(dir.path() + "logging"));
+    EXPECT_EQ(Find(), Q(dir.path() + "logging/"));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(MainLogDirTest, AMissingFolderIsAskedForUntilAUsableOneIsGiven) {
+    const QString missing = Q(dir.path() + "gone/");
+    settings.WriteString(QStringLiteral("MainLogDir"), missing);
+    dir.Write("blocked", "a file");
+    const QString wanted = Q(dir.path() + "new/logging");
+    answers = {QString(), Q(dir.file("blocked")) + QStringLiteral("/sub"), QStringLiteral(""), wanted};
+    EXPECT_EQ(Find(), wanted + u'/');
+    // Cancelled, not creatable, blank: asked again, always with the stored value.
+    EXPECT_EQ(asked, (QStringList{missing, missing, missing, missing}));
+    EXPECT_TRUE(DirectoryExists(wanted));
+    EXPECT_EQ(settings.ReadString(QStringLiteral("MainLogDir"), {}), wanted + u'/');
+}
+
+TEST_F(MainLogDirTest, TheDefaultIsUnderTheHomeFolderAndTheQuestionEndsWhenTheProgramIsStopped) {
+    stopAfter = 2;
+    EXPECT_EQ(Find(), std::nullopt);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QDir::homePath() + QStringLiteral("/Faldmark/Data/"));
+    EXPECT_FALSE(settings.ValueExists(QStringLiteral("MainLogDir")));
+}
+
+TEST(NewVersion, OnlyANewerVersionIsOfferedAndOlderOnesAreDeleted) {
+    TempDir dir;
+    const QString drop = Q(dir.path());
+    EXPECT_EQ(FindNewVersion(drop, 1000), QString());
+
+    dir.Write("qkv0990.exe", "old");
+    EXPECT_EQ(FindNewVersion(drop, 1000), QString());
+    EXPECT_FALSE(FileExists(Q(dir.file("qkv0990.exe"))));
+
+    dir.Write("QKV1000.EXE", "same");  // names from Windows, any case
+    EXPECT_EQ(FindNewVersion(drop, 1000), QString());
+    EXPECT_FALSE(FileExists(Q(dir.file("QKV1000.EXE"))));
+
+    dir.Write("qkv1010.exe", "newer");
+    EXPECT_EQ(FindNewVersion(drop, 1000), Q(dir.file("qkv1010.exe")));
+    EXPECT_TRUE(FileExists(Q(dir.file("qkv1010.exe"))));
+}
+
+TEST(NewVersion, ANameWithoutAVersionNumberIsAConversionError) {
+    TempDir dir;
+    dir.Write("qkvnext.exe", "?");
+    try {
+        FindNewVersion(Q(dir.path()), 1000);
+        ADD_FAILURE() << "no error";
+    } catch (const ConvertError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("'next' is not a valid integer value"));
+    }
+    EXPECT_TRUE(FileExists(Q(dir.file("qkvnext.exe"))));
+}
