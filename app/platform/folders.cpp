@@ -1,5 +1,6 @@
 #include "platform/folders.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include "platform/files.h"
@@ -35,6 +36,8 @@ QString ProgramDataFolder() {
     if (data.isEmpty()) data = WithSlash(Home()) + QStringLiteral(".local/share");
     return WithSlash(data) + QStringLiteral("faldmark/");
 }
+
+QString ProgramFolder() { return WithSlash(QCoreApplication::applicationDirPath()); }
 
 TProgramFolders TProgramFolders::Standard(const RegistryFile& registry) {
     return {ReadMainLogDir(registry), DesktopDropFolder(), ProgramDataFolder()};

@@ -30,5 +30,8 @@ QString ReadMainLogDir(const RegistryFile& registry = RegistryFile());
 QString DesktopDropFolder();
 // ${XDG_DATA_HOME:-~/.local/share}/faldmark/
 QString ProgramDataFolder();
+// The folder of the running executable (programs shipped beside it, such
+// as the CSV editor, live there).
+QString ProgramFolder();
 
 }  // namespace faldmark

@@ -36,7 +36,7 @@
 #include "platform/helpers.h"
 #include "platform/inifile.h"
 #include "platform/inireg.h"
-#include "platform/programfolders.h"
+#include "platform/folders.h"
 #include "platform/storedstatus.h"
 #include "shell/gotocommand.h"
 #include "shell/mainstatus.h"
@@ -170,9 +170,12 @@ bool TForm1::FormCreate() {
     // download exists.
 
     tempFolder_ = TempPath();
-    dropFolder_ = faldmark::DropFolder();
-    if (!EnsureFolder(dropFolder_))
+    dropFolder_ = DesktopDropFolder();
+    try {
+        EnsureFolder(dropFolder_);
+    } catch (const Error&) {
         ShowMessage(QStringLiteral("Cannot create Vostrel Data directory on Desktop"), MessageKind::Warning);
+    }
 
     TIniReg::SetRoot(TIniReg::kProgramKey);
     TakeOverFile(dropFolder_, QStringLiteral("qkinit.dat"), ProgramDataFolder());

@@ -3,31 +3,36 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/atomicfile.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "platform/helpers.h"
 #include "platform/inireg.h"
-#include "platform/programfolders.h"
+#include "platform/folders.h"
 
 namespace faldmark {
 
-bool EnsureFolder(const QString& folder) {
-    if (DirectoryExists(folder)) return true;
-    QDir().mkpath(folder);
-    return DirectoryExists(folder);
+namespace {
+
+bool MadeFolder(const QString& folder) {
+    try {
+        EnsureFolder(folder);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
+
+}  // namespace
 
 bool TakeOverFile(const QString& fromFolder, const QString& name, const QString& toFolder) {
     const QString from = WithSlash(fromFolder) + name;
     if (!FileExists(from)) return false;
-    if (!EnsureFolder(toFolder)) return false;
-    const QString to = WithSlash(toFolder) + name;
-    const QString temp = to + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(from, temp)) return false;
-    // The old file is replaced only by a complete copy.
-    QFile::remove(to);
-    if (!QFile::rename(temp, to)) {
-        QFile::remove(temp);
+    try {
+        EnsureFolder(toFolder);
+        // The old file is replaced only by a complete copy.
+        CopyFileAtomically(from, WithSlash(toFolder) + name);
+    } catch (const Error&) {
         return false;
     }
     QFile::remove(from);
@@ -51,7 +56,7 @@ std::optional<QString> FindMainLogDir(TIniReg& settings,
         std::optional<QString> answer = ask(dir);
         if (!answer) continue;  // a cancelled box asks again
         QString folder = MainLogDirFromAnswer(*answer);
-        if (folder.isEmpty() || !EnsureFolder(folder)) continue;
+        if (folder.isEmpty() || !MadeFolder(folder)) continue;
         dir = folder;
         settings.WriteString(QStringLiteral("MainLogDir"), dir);
     }

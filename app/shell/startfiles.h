@@ -10,9 +10,6 @@ namespace faldmark {
 
 class TIniReg;
 
-// Makes the folder with its parents; false when it is not there afterwards.
-bool EnsureFolder(const QString& folder);
-
 // When fromFolder holds name, copies it into toFolder (replacing a file of
 // that name) and deletes it from fromFolder once the copy is complete.
 // False when there was nothing to take or the copy failed (the file then
