@@ -14,8 +14,12 @@ struct TCommand {
     int (*run)(const QStringList& args);
 };
 
+int Batch(const QStringList& args);
 int Decrypt(const QStringList& args);
+int Eval(const QStringList& args);
 int Import(const QStringList& args);
+int Overview(const QStringList& args);
+int Report(const QStringList& args);
 int Series(const QStringList& args);
 int Sites(const QStringList& args);
 

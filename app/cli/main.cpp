@@ -24,6 +24,15 @@ const TCommand kCommands[] = {
      "decrypt a protected file (password: the setting FilePassword unless given)", &Decrypt},
     {"import", "FILE", "import a qkinit.dat or qksitedata.dat package into the settings and site folders; "
      "the package is deleted once imported", &Import},
+    {"report", "SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv]",
+     "an airspace's report (the first airspace when none is named): the last 1, 7, 14 and 30 days and the current "
+     "batch; with --batches the historical batches, with --model the model values of a model file", &Report},
+    {"overview", "SITE --period 1|7|14|30 [--csv]", "every airspace's report values for the period", &Overview},
+    {"eval", "SITE AIRSPACE EXPRESSION --from yyyy-mm-dd --days N [--rows]",
+     "an expression per day (\"date,value,valid\") or, with --rows, per 15-minute row", &Eval},
+    {"batch", "list|define|update|delete|save-model|set-start|toggle-rows SITE AIRSPACE ...",
+     "batch files: list; define --from DATE --to DATE; update START; delete START; save-model START [FILE.mdl]; "
+     "set-start DATE (the current batch); toggle-rows (batch rows in the report)", &Batch},
 };
 
 }  // namespace

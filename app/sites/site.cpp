@@ -80,6 +80,7 @@ TSite::TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates
 
 TSite::~TSite() {
     state_.CurrentAirspace = nullptr;
+    Airspaces.clear();
     state_.RowTimes.clear();
 }
 

@@ -1,7 +1,8 @@
 // TSite: the one open site.  It opens the site folder's INI files, makes
 // sure the working folders exist, loads the lookup tables, sets the
 // program-wide time offset and builds the log manager over the site's data
-// sources.  Airspaces are made from AirspaceDefinitions in a second step.
+// sources.  Airspaces are made from AirspaceDefinitions in a second step
+// (CreateAirspaces, which the airspace library supplies).
 //
 // The site's tab in the main window belongs to the window, not to this class.
 #pragma once
@@ -21,6 +22,7 @@
 
 namespace faldmark {
 
+class TAirspace;
 class TEvalState;
 
 // One key of site.ini [Airspaces]: the key and its definition text, such as
@@ -29,6 +31,10 @@ struct TAirspaceDefinition {
     QString Key;
     QString Definition;
 };
+
+// An airspace owned by the site.  The deleter comes from CreateAirspaces, so
+// that the site's library does not depend on the airspace library.
+using TAirspaceOwner = std::unique_ptr<TAirspace, void (*)(TAirspace*)>;
 
 class TSite : public TExprSite {
 public:
@@ -42,10 +48,16 @@ public:
     // the log manager and do not stop the opening.
     TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates,
           const RegistryFile& registry = RegistryFile());
-    // Puts the program-wide state back: no current airspace, no row times.
+    // Frees the airspaces first, then puts the program-wide state back: no
+    // current airspace, no row times.
     ~TSite() override;
     TSite(const TSite&) = delete;
     TSite& operator=(const TSite&) = delete;
+
+    // One TAirspace per key of [Airspaces], in file order, each with its
+    // report columns; the status shows "Creating Airspaces ..." meanwhile.
+    // Defined in the airspace library (airspace/siteairspaces.cpp).
+    void CreateAirspaces();
 
     // A new log manager over the site folder with the one definition line
     // (used for model data); the caller owns it.
@@ -83,6 +95,9 @@ public:
     // The keys of [Airspaces] in file order.
     std::vector<TAirspaceDefinition> AirspaceDefinitions;
     std::unique_ptr<TMyLogMgr> LogMgr;
+    // Made by CreateAirspaces; they use the INI files and the log manager,
+    // so they go first when the site closes.
+    std::vector<TAirspaceOwner> Airspaces;
 
 private:
     TEvalState& state_;

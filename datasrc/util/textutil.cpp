@@ -1,9 +1,11 @@
 #include "util/textutil.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace rillog {
@@ -125,6 +127,59 @@ std::string FormatGeneral(double v) {
     return buf;
 }
 
+std::string FormatFixed(double v, int precision, int digits) {
+    if (!std::isfinite(v)) return FormatGeneral(v);
+    precision = precision < 1 ? 1 : precision > 18 ? 18 : precision;
+    digits = digits < 0 ? 0 : digits > 18 ? 18 : digits;
+    // 17 significant digits hold the double exactly enough; the one rounding
+    // below is done on them, in decimal.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.16e", std::fabs(v));
+    std::string mant;
+    for (const char* p = buf; *p && *p != 'e'; ++p)
+        if (*p != '.') mant += *p;
+    int intDigits = std::atoi(std::strchr(buf, 'e') + 1) + 1;  // digits before the point
+    const bool zero = v == 0;
+
+    int keep = zero ? 0 : std::min(precision, intDigits + digits);
+    if (keep < 0) {
+        mant.clear();
+    } else if (keep < static_cast<int>(mant.size())) {
+        bool up = mant[static_cast<size_t>(keep)] >= '5';
+        mant.resize(static_cast<size_t>(keep));
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && mant[static_cast<size_t>(i)] == '9') mant[static_cast<size_t>(i--)] = '0';
+            if (i >= 0) {
+                ++mant[static_cast<size_t>(i)];
+            } else {
+                mant.insert(mant.begin(), '1');
+                ++intDigits;
+            }
+        }
+    }
+    const bool nonZero = mant.find_first_not_of('0') != std::string::npos;
+    std::string out = v < 0 && nonZero ? "-" : "";
+    auto digitAt = [&](int i) { return i >= 0 && i < static_cast<int>(mant.size()) ? mant[static_cast<size_t>(i)] : '0'; };
+    if (nonZero && intDigits > precision) {
+        out += mant[0];
+        std::string rest = mant.substr(1);
+        while (!rest.empty() && rest.back() == '0') rest.pop_back();
+        if (!rest.empty()) out += "." + rest;
+        return out + "E" + std::to_string(intDigits - 1);
+    }
+    if (!nonZero) intDigits = 1, mant.clear();
+    if (intDigits <= 0) {
+        out += '0';
+    } else {
+        for (int i = 0; i < intDigits; ++i) out += digitAt(i);
+    }
+    if (digits > 0) {
+        out += '.';
+        for (int i = 0; i < digits; ++i) out += digitAt(intDigits + i);
+    }
+    return out;
+}
 
 bool IsValidUtf8(std::string_view s) {
     size_t i = 0, n = s.size();

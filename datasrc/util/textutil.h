@@ -33,4 +33,12 @@ bool ParseInt(std::string_view s, long long& out);
 // value would when rounded to 15 digits ("general" format, "." separator).
 std::string FormatGeneral(double v);
 
+// Fixed-point text with at most `precision` significant digits and exactly
+// `digits` digits after the point (0-18), "." as separator: the value is
+// rounded once, half away from zero, at whichever of the two limits comes
+// first.  A value whose integer part needs more than `precision` digits is
+// written in exponent form instead ("1.2346E5").  So 12.345 with 5 digits of
+// precision and 1 decimal is "12.3", 1.23456 with 5 decimals "1.23460".
+std::string FormatFixed(double v, int precision, int digits);
+
 }  // namespace rillog

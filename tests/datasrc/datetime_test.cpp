@@ -88,3 +88,20 @@ TEST(Numbers, ParseAndFormat) {
     EXPECT_EQ(FormatGeneral(1e20), "1E20");
     EXPECT_EQ(FormatGeneral(1.5e-7), "1.5E-7");
 }
+
+TEST(Numbers, FixedWithSignificantDigits) {
+    struct Case {
+        double value;
+        int precision, digits;
+        const char* text;
+    } cases[] = {
+        {12.345, 5, 1, "12.3"},      {1.23456, 5, 5, "1.23460"},  {123456.7, 5, 1, "1.2346E5"},
+        {99999.7, 5, 1, "1E5"},      {3.25, 5, 1, "3.3"},         {-3.25, 5, 1, "-3.3"},
+        {-0.04, 5, 1, "0.0"},        {0.06, 5, 1, "0.1"},         {0.0096, 5, 2, "0.01"},
+        {0, 5, 2, "0.00"},           {1234.5678, 5, 2, "1234.60"}, {20, 5, 2, "20.00"},
+        {9.99996, 5, 4, "10.0000"},  {7.5, 5, 0, "8"},            {12345.4, 5, 0, "12345"},
+        {0.000123456, 5, 8, "0.00012346"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.precision, c.digits), c.text) << c.value << " " << c.digits;
+}

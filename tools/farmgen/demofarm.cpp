@@ -13,8 +13,8 @@ namespace {
 using namespace Wendal1;
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kGrowDays = 40;    // a flock's days in the house
-constexpr double kCycleDays = 50;   // placement to placement, cleaning included
+constexpr double kGrowDays = kDemoGrowDays;    // a flock's days in the house
+constexpr double kCycleDays = kDemoCycleDays;  // placement to placement, cleaning included
 constexpr int kMeterWrap = 10000;   // four-digit meters
 
 void AddSensor(TSite& site, unsigned unit, unsigned channel, const std::string& name, uint8_t type, uint8_t logged = 1) {
@@ -95,7 +95,7 @@ TFileLayout DemoLayout(uint64_t seed) {
     return layout;
 }
 
-std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
+std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed, TDemoRecord* record) {
     auto farm = std::make_unique<TFarm>();
     farm->procId = "1dmo";
     farm->siteId = "1dmo";
@@ -139,6 +139,24 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
 
     const size_t perDay = 1440;
     farm->SetUpChannels(start, 60, static_cast<size_t>(days) * perDay + 1);
+    if (record) {
+        record->start = start;
+        record->days = days;
+        record->houses.clear();
+        for (const THouse& h : houses) {
+            TDemoHouse house;
+            house.code = Name("H", h.number, "");
+            house.name = Name("House ", h.number, "");
+            house.placement = h.placement;
+            house.days.assign(static_cast<size_t>(days), TDemoDay{});
+            for (TDemoDay& d : house.days) {
+                d.tempMin = 1e9;
+                d.tempMax = -1e9;
+                d.weight = std::numeric_limits<double>::quiet_NaN();
+            }
+            record->houses.push_back(std::move(house));
+        }
+    }
     for (THouse& h : houses) {
         h.temp = farm->ChannelOf(Name("H", h.number, "TEMP"));
         h.rh = farm->ChannelOf(Name("H", h.number, "RH"));
@@ -160,6 +178,7 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
     weights.prefix = "weights-";
     for (const THouse& h : houses) weights.names.push_back(Name("H", h.number, "WEIGHT"));
 
+    std::vector<int> rhReadings(record ? houses.size() * static_cast<size_t>(days) : 0, 0);
     for (size_t i = 0; i < farm->samples; ++i) {
         const double day = static_cast<double>(i) / perDay;
         const double hour = static_cast<double>(i % perDay) / 60.0;
@@ -169,7 +188,13 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
         bool alarmOn[2] = {false, false};
         std::vector<double> weighing;
 
-        for (THouse& h : houses) {
+        // The record's day of this sample, and whether it is one of the
+        // day's quarter-hour instants.
+        const size_t recordDay = i / perDay;
+        const bool quarter = record && recordDay < static_cast<size_t>(days) && i % 15 == 0;
+        for (size_t hi = 0; hi < houses.size(); ++hi) {
+            THouse& h = houses[hi];
+            const double waterBefore = h.water, feedBefore = h.feed;
             double since = day - h.placement;
             int cycle = static_cast<int>(std::floor(since / kCycleDays));
             double age = since - cycle * kCycleDays;
@@ -206,7 +231,8 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
             }
             double meterWater = std::fmod(h.water, kMeterWrap), meterFeed = std::fmod(h.feed, kMeterWrap);
 
-            farm->Raw(i, h.temp) = RawFor(stTs4C, h.inside + 0.05 * noise.Normal());
+            const double measured = h.inside + 0.05 * noise.Normal();
+            farm->Raw(i, h.temp) = RawFor(stTs4C, measured);
             // The humidity sensor of house 3 fails for three hours on day 20.
             bool rhBroken = h.number == 3 && day >= 20 + 10 / 24.0 && day < 20 + 13 / 24.0;
             farm->Raw(i, h.rh) = rhBroken ? int16_t{0} : RawFor(stRhs5V, rh);
@@ -217,13 +243,37 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
             farm->Raw(i, h.feedCh) = static_cast<int16_t>(meterFeed);
             farm->Raw(i, h.birdsCh) = static_cast<int16_t>(h.birds);
 
-            if (i % perDay == 7 * 60)
-                weighing.push_back(present && age >= 1 ? std::round((42 + 20 * age + 1.2 * age * age) *
-                                                                     rnd.Uniform(0.98, 1.02))
-                                                       : std::numeric_limits<double>::quiet_NaN());
+            double weighed = std::numeric_limits<double>::quiet_NaN();
+            if (i % perDay == 7 * 60) {
+                if (present && age >= 1) weighed = std::round((42 + 20 * age + 1.2 * age * age) * rnd.Uniform(0.98, 1.02));
+                weighing.push_back(weighed);
+            }
+
+            if (record && recordDay < static_cast<size_t>(days)) {
+                TDemoDay& d = record->houses[hi].days[recordDay];
+                // Consumption of this minute belongs to its day.
+                d.water += h.water - waterBefore;
+                d.feed += h.feed - feedBefore;
+                if (i % perDay == 7 * 60) d.weight = weighed;
+                if (quarter) {
+                    d.temp += measured / 96;
+                    d.tempMin = std::min(d.tempMin, measured);
+                    d.tempMax = std::max(d.tempMax, measured);
+                    if (!rhBroken) {  // a broken sensor gives no reading
+                        d.rh += rh;
+                        ++rhReadings[hi * static_cast<size_t>(days) + recordDay];
+                    }
+                    d.fanHours += std::lround(fan) * 0.25 / 100;
+                    d.heaterHours += h.heater ? 0.25 : 0;
+                    if (i % perDay == perDay - 15) d.birds = h.birds;
+                }
+            }
         }
         for (int u = 0; u < 2; ++u) {
-            farm->Raw(i, outside[u]) = RawFor(stTs4C, out + 0.05 * noise.Normal());
+            const double measured = out + 0.05 * noise.Normal();
+            farm->Raw(i, outside[u]) = RawFor(stTs4C, measured);
+            if (quarter && u == 0)  // OUT1TEMP
+                for (TDemoHouse& house : record->houses) house.days[recordDay].outside += measured / 96;
             bool test = static_cast<int>(day) % 7 == 2 && hour >= 10 && hour < 10 + 5 / 60.0;
             farm->Raw(i, alarm[u]) = alarmOn[u] || test ? 1 : 0;
         }
@@ -233,6 +283,13 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed) {
         }
     }
     farm->csv.push_back(std::move(weights));
+    if (record)
+        for (size_t hi = 0; hi < houses.size(); ++hi)
+            for (size_t d = 0; d < static_cast<size_t>(days); ++d) {
+                const int n = rhReadings[hi * static_cast<size_t>(days) + d];
+                TDemoDay& day = record->houses[hi].days[d];
+                day.rh = n > 0 ? day.rh / n : std::numeric_limits<double>::quiet_NaN();
+            }
     return farm;
 }
 

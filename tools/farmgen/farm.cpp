@@ -109,6 +109,7 @@ int WriteLogFiles(const TFarm& farm, const std::string& folder, const TFileLayou
 
 bool WriteSiteIni(const TFarm& farm, const std::string& folder) {
     std::string ini = "[Site]\nProcID=" + farm.procId + "\nSiteID=" + farm.siteId + "\nBatchType=Flock\n";
+    for (const std::string& line : farm.siteKeys) ini += line + "\n";
     ini += "\n[DataSources]\nDS1=" + JoinCommaText({"", "*.qkd", farm.procId + ".ste", "ste"}) + "\n";
     int n = 2;
     std::vector<std::string> seen;
@@ -124,6 +125,7 @@ bool WriteSiteIni(const TFarm& farm, const std::string& folder) {
         for (size_t i = 0; i < farm.airspaces.size(); ++i)
             ini += "A" + std::to_string(i + 1) + "=" + farm.airspaces[i] + "\n";
     }
+    if (!farm.moreIni.empty()) ini += "\n" + farm.moreIni;
     return WriteText(folder + "site.ini", ini);
 }
 

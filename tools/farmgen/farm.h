@@ -39,6 +39,11 @@ struct TFarm {
 
     std::vector<TCsvTable> csv;
 
+    // Further keys of site.ini [Site] ("Key=value" lines) and further
+    // sections (INI text), such as a report set-up.
+    std::vector<std::string> siteKeys;
+    std::string moreIni;
+
     int16_t& Raw(size_t row, size_t channel) { return raw[row * channels.size() + channel]; }
     // Takes the logged devices of the site as the channels and sizes the
     // samples (all 0).

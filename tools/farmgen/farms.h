@@ -17,8 +17,51 @@ namespace rillog::farmgen {
 // temperature; humidity; water and feed meters that count up and wrap; the
 // bird count as an airspace message; houses emptied and refilled between
 // flocks; daily weighings in CSV files.
-std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed);
+//
+// With a record, the generator also keeps, per house and day, the figures a
+// farmer reads from its own curves (the values it meant, before any sensor
+// resolution): the report files of the demo farm are written from them, and
+// tests check the program's figures against them.
+struct TDemoDay {  // one house, from 00:00 to 24:00
+    // Over the day's 96 quarter-hour instants (00:00 ... 23:45):
+    double temp = 0, tempMin = 0, tempMax = 0;  // inside temperature, C
+    double rh = 0;                              // relative humidity, %
+    double fanHours = 0;     // fan output (whole %) x 15 minutes, in hours at full speed
+    double heaterHours = 0;  // quarter hours with the heater on, in hours
+    double outside = 0;      // outside temperature, C
+    // Taken during the day.
+    double water = 0;  // litres
+    double feed = 0;   // kg
+    int birds = 0;     // in the house at 23:45
+    double weight = 0; // the 07:00 weighing in g; NaN when the house was not weighed
+};
+
+struct TDemoHouse {
+    std::string code;       // "H1"
+    std::string name;       // "House 1"
+    double placement = 0;   // day of the first placement (may be before the start)
+    std::vector<TDemoDay> days;
+};
+
+struct TDemoRecord {
+    TDateTime start = 0;
+    int days = 0;
+    std::vector<TDemoHouse> houses;
+};
+
+// A flock stays kGrowDays in the house; placements follow every kCycleDays.
+inline constexpr double kDemoGrowDays = 40;
+inline constexpr double kDemoCycleDays = 50;
+
+std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed, TDemoRecord* record = nullptr);
 TFileLayout DemoLayout(uint64_t seed);
+
+// The demo farm's report set-up beside the files WriteFarm wrote: report and
+// overview columns in site.ini and qkt.dat, the current flock of each house
+// as its batch start (qkuser.ini), model (target) files and the batch file
+// of the last finished flock of House 1.  False when a file cannot be written.
+void AddDemoReportColumns(TFarm& farm);  // the site.ini part, before WriteFarm
+bool WriteDemoReport(const TDemoRecord& record, const std::string& folder, std::string* error = nullptr);
 
 struct TGenericParams {
     std::string procId = "gen1";

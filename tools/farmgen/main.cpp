@@ -33,7 +33,10 @@ const char kUsage[] =
     "has 2 units with 2 broiler houses each, logged every 60 s, daily downloads.\n"
     "Sensors and outputs: at most 8 of each per unit.  TYPE is a sensor type name\n"
     "(TS4-C, RHS5V, PT1K, ...) or index 0-23.  A folder that is not empty is refused\n"
-    "unless --replace is given, which first removes its log files, log cache and CSV files.\n";
+    "unless --replace is given, which first removes its log files, log cache, CSV, batch and\n"
+    "model files.  The demo farm comes with its report: report and overview columns (site.ini,\n"
+    "qkt.dat), each house's current flock as its batch start (qkuser.ini), breed targets and\n"
+    "the record of House 1's last finished flock as model files, and that flock's batch file.\n";
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "farmgen: %s\n", problem.c_str());
@@ -69,7 +72,7 @@ bool PrepareFolder(const std::string& folder, bool replace, std::string& error) 
         return false;
     }
     std::string dir = WithSlash(folder);
-    for (const char* mask : {"*.qkd", "*.log", "qklogd.dat", "csvdata/*.csv"})
+    for (const char* mask : {"*.qkd", "*.log", "qklogd.dat", "csvdata/*.csv", "batches/*.bch", "mdldata/*.mdl"})
         for (const std::string& name : FindFiles(dir, mask)) fs::remove(dir + name, ec);
     return true;
 }
@@ -178,8 +181,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::unique_ptr<TFarm> farm;
+    TDemoRecord record;
     if (what == "demo") {
-        farm = BuildDemoFarm(start, days, seed);
+        farm = BuildDemoFarm(start, days, seed, &record);
+        AddDemoReportColumns(*farm);
         layout = DemoLayout(seed);
     } else {
         p.start = start;
@@ -191,7 +196,7 @@ int main(int argc, char** argv) {
         farm = BuildGenericFarm(p);
     }
     int files = WriteFarm(*farm, folder, layout, &error);
-    if (files < 0) {
+    if (files < 0 || (what == "demo" && !WriteDemoReport(record, folder, &error))) {
         std::fprintf(stderr, "farmgen: %s\n", error.c_str());
         return 1;
     }

@@ -1,0 +1,79 @@
+#include "cli/opensite.h"
+
+#include "airspace/airspace.h"
+#include "logmgr/logoptions.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/helpers.h"
+#include "platform/inireg.h"
+#include "util/datetime.h"
+
+namespace faldmark::cli {
+
+namespace {
+
+// The folder of a registered site of that name (ignoring case), or empty.
+QString RegisteredFolder(const QString& name) {
+    TIniReg sites(QStringLiteral("Sites"));
+    for (const QString& key : sites.GetKeyNames()) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0) continue;
+        const QString path = ToSlashes(TIniReg(QStringLiteral("Sites\\") + key).ReadString(QStringLiteral("Path"), QString()));
+        return path + key;
+    }
+    return QString();
+}
+
+}  // namespace
+
+std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
+    QString folder = ToSlashes(site);
+    if (!DirectoryExists(folder) || !FileExists(FindFileIgnoringCase(WithSlash(folder), QStringLiteral("site.ini")))) {
+        const QString registered = RegisteredFolder(site);
+        if (registered.isEmpty()) {
+            if (DirectoryExists(folder)) throw Error(QStringLiteral("No site.ini file found in %1").arg(folder));
+            throw Error(QStringLiteral("No site folder or registered site named %1").arg(site));
+        }
+        folder = registered;
+    }
+
+    TIniReg settings(QStringLiteral("Settings"));
+    LogOptions() = TLogOptions::FromSettings();
+    auto open = std::make_unique<TOpenSite>();
+    const int interval = settings.ReadInteger(QStringLiteral("ReportInterval"), 900);
+    // An interval that does not divide a day into rows is no grid.
+    open->State.ReportInterval = interval > 0 && interval <= 86400 ? interval : 900;
+
+    const QString shared = ReadMainLogDir() + QStringLiteral("qkt.dat");
+    if (FileExists(shared)) open->SharedTemplates = std::make_unique<TIniFile>(shared);
+    open->Site = std::make_unique<TSite>(folder, open->State, open->SharedTemplates.get());
+    TSite& s = *open->Site;
+    if (s.LogMgr->GetWidth() == 0) throw Error(QStringLiteral("The site %1 has no data").arg(s.Folder));
+    if (s.LogMgr->EndTime() - s.LogMgr->StartTime() < 1)
+        throw Error(QStringLiteral("The site %1 has less than one day of data").arg(s.Folder));
+    s.CreateAirspaces();
+    return open;
+}
+
+TAirspace& SelectAirspace(TSite& site, const QString& nameOrCode) {
+    if (site.Airspaces.empty()) throw Error(QStringLiteral("The site %1 has no airspaces").arg(site.Folder));
+    TAirspace* found = nullptr;
+    if (nameOrCode.trimmed().isEmpty()) found = site.Airspaces.front().get();
+    for (const auto& a : site.Airspaces) {
+        if (found) break;
+        if (a->Name.trimmed().compare(nameOrCode.trimmed(), Qt::CaseInsensitive) == 0 ||
+            (!a->Code.isEmpty() && a->Code.compare(nameOrCode.trimmed(), Qt::CaseInsensitive) == 0))
+            found = a.get();
+    }
+    if (!found) {
+        QStringList known;
+        for (const auto& a : site.Airspaces) known << a->Name.trimmed() + (a->Code.isEmpty() ? QString() : " (" + a->Code + ")");
+        throw Error(QStringLiteral("No airspace %1 in the site; it has: %2").arg(nameOrCode, known.join(QStringLiteral(", "))));
+    }
+    found->MakeCurrent();
+    return *found;
+}
+
+bool ParseDate(const QString& text, double& day) { return rillog::ParseIsoDate(text.trimmed().toStdString(), day); }
+
+}  // namespace faldmark::cli

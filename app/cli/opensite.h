@@ -1,0 +1,39 @@
+// Opening a site for the report commands, as the program does: the settings
+// that govern loading, the shared templates file, the site and its airspaces.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "expr/evalstate.h"
+#include "platform/inifile.h"
+#include "sites/site.h"
+
+namespace faldmark {
+class TAirspace;
+}
+
+namespace faldmark::cli {
+
+struct TOpenSite {
+    // Declared first: the site puts the state back when it closes.
+    TEvalState State;
+    std::unique_ptr<TIniFile> SharedTemplates;
+    std::unique_ptr<TSite> Site;
+};
+
+// SITE is a site folder (one holding site.ini) or a registered site's name.
+// Reads the settings "ReportInterval" and the log switches, opens the site
+// and creates its airspaces.  Throws Error when the site is unknown, cannot
+// be opened or has no data.
+std::unique_ptr<TOpenSite> OpenSite(const QString& site);
+
+// The airspace of that name (blanks around it ignored) or code, ignoring
+// case; the first airspace when the text is empty.  Throws Error when there
+// is none.  It becomes the current airspace.
+TAirspace& SelectAirspace(TSite& site, const QString& nameOrCode);
+
+// A date "yyyy-mm-dd" (as a day number); false for anything else.
+bool ParseDate(const QString& text, double& day);
+
+}  // namespace faldmark::cli
