@@ -40,7 +40,9 @@
 #include "platform/storedstatus.h"
 #include "shell/gotocommand.h"
 #include "shell/mainstatus.h"
+#include "airspace/airspace.h"
 #include "shell/newversion.h"
+#include "shell/secure.h"
 #include "shell/startfiles.h"
 #include "shell/termsignals.h"
 
@@ -204,8 +206,7 @@ bool TForm1::FormCreate() {
     mainLogDir_ = *dir;
 
     errorLog_ = std::make_unique<TErrorLog>(mainLogDir_ + QStringLiteral("QKErrLog.txt"));
-    // Entries name the open site and airspace once sites open here.
-    errorLog_->SetContext([] { return QString(); });
+    errorLog_->SetContext([this] { return ErrorContext(); });
     SetErrorLog(errorLog_.get());
     storedStatus_ = std::make_unique<TStoredStatus>();
 
@@ -215,8 +216,8 @@ bool TForm1::FormCreate() {
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, &TForm1::IdleUpdate,
             Qt::UniqueConnection);
 
-    // The stored credentials (TSecure) are created here, taking in the
-    // start-up file qkinit.dat and a site package qksitedata.dat.
+    const TProgramFolders folders{mainLogDir_, dropFolder_, ProgramDataFolder()};
+    secure_ = std::make_unique<TSecure>(folders);
 
     programSettings_.ReadFormatValues(*settings_);
     InitFormats();
@@ -224,7 +225,7 @@ bool TForm1::FormCreate() {
     SwitchToISO();
     ApplyScreenFormats();
 
-    // The registered sites (LoadSites) fill the site selector here.
+    LoadSiteList(folders);
 
     ApplySettings();
 
@@ -313,6 +314,24 @@ void TForm1::DeferredStart() {
     emit StartFinished();
 }
 
+void TForm1::LoadSiteList(const TProgramFolders& folders) {
+    QComboBox* combo = actions_.SitesCombo;
+    QSignalBlocker quiet(combo);
+    combo->clear();
+    sites_ = LoadSites(folders);
+    // LoadSites gives them sorted by the names the selector shows.
+    for (const auto& site : sites_) combo->addItem(site->DisplayName());
+    combo->setCurrentIndex(-1);
+}
+
+QString TForm1::ErrorContext() const {
+    if (!site_) return QString();
+    QString context = QFileInfo(QDir::cleanPath(site_->Folder)).fileName();
+    if (evalState_)
+        if (const TAirspace* airspace = TAirspace::Current(*evalState_)) context += u'/' + airspace->Name;
+    return context;
+}
+
 // ---------------------------------------------------------------------------
 // Idle time
 
@@ -356,7 +375,7 @@ void TForm1::CheckNewVersion() {
     close();
 }
 
-bool TForm1::SiteOpen() const { return false; }  // no open site until TSite lands
+bool TForm1::SiteOpen() const { return site_ != nullptr; }
 bool TForm1::ChartVisible() const { return false; }  // no chart frame yet
 
 // ---------------------------------------------------------------------------
@@ -535,12 +554,16 @@ void TForm1::FormDestroy() {
     // The dial-up connection and the HTTP client are freed here.
     storedStatus_.reset();  // saves it
     settings_.reset();
-    // The stored credentials are freed here.
+    secure_.reset();
+    suppressPageChange_ = true;
+    site_.reset();
     templates_.reset();
     evalState_.reset();
-    suppressPageChange_ = true;
-    // The open site and the registered sites are freed here.
-    actions_.SitesCombo->clear();
+    {
+        QSignalBlocker quiet(actions_.SitesCombo);
+        actions_.SitesCombo->clear();
+    }
+    sites_.clear();
     if (errorLog_) {
         SetErrorLog(nullptr);
         try {

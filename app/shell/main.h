@@ -5,9 +5,12 @@
 // whole program (it is the core's screen), and ends the program in order
 // (FormClose, FormDestroy).
 //
-// The site, airspace and report parts plug in where the open site, the
-// overview and the airspaces land; until then the window runs without a
-// site and those commands stay disabled.
+// The window owns the registered sites (the site selector), the one open
+// site with its overview, and the tabs that show them: the site tab with
+// the overview grid, and one tab per airspace of the open site, onto which
+// the airspace page control (the report and one tab per chart group) moves
+// when the tab becomes active.  The airspaces themselves hold no widget;
+// the window keeps which tab shows which airspace.
 #pragma once
 
 #include <QMainWindow>
@@ -19,6 +22,7 @@
 #include "shell/mainactions.h"
 #include "shell/programsettings.h"
 #include "shell/windowstate.h"
+#include "sites/sites.h"
 
 class QLabel;
 class QTabBar;
@@ -28,10 +32,14 @@ class QTimer;
 
 namespace faldmark {
 
+class TAirspace;
 class TErrorLog;
 class TEvalState;
 class TIniFile;
 class TIniReg;
+class TOverview;
+class TSecure;
+class TSite;
 class TStatusFields;
 class TStoredStatus;
 
@@ -82,6 +90,10 @@ public:
     const TMainActions& Actions() const { return actions_; }
     TStatusFields& StatusFields() { return *status_; }
     TStoredStatus* StoredStatus() { return storedStatus_.get(); }
+    TSecure* Secure() const { return secure_.get(); }
+    const TSiteList& Sites() const { return sites_; }
+    // The open site, or null.
+    TSite* Site() const { return site_.get(); }
     const QString& MainLogDir() const { return mainLogDir_; }
     const QString& DropFolder() const { return dropFolder_; }
     const TDownloadRequest& DownloadRequest() const { return download_; }
@@ -114,6 +126,10 @@ private:
     void FormDestroy();
     void PageControl1Change(QObject* sender);
     void PageControl2Change(QObject* sender);
+    // The registered sites, read into the site selector.
+    void LoadSiteList(const TProgramFolders& folders);
+    // "[site folder/airspace]" of error-log entries, without the brackets.
+    QString ErrorContext() const;
     bool SiteOpen() const;
     bool ChartVisible() const;
     void ApplyScreenFormats();
@@ -147,6 +163,10 @@ private:
     std::unique_ptr<TStoredStatus> storedStatus_;
     std::unique_ptr<TIniFile> templates_;
     std::unique_ptr<TEvalState> evalState_;
+    std::unique_ptr<TSecure> secure_;
+    // The registered sites, in the selector's order.
+    TSiteList sites_;
+    std::unique_ptr<TSite> site_;
 
     QString mainLogDir_;
     QString dropFolder_;

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QInputDialog>
@@ -13,12 +14,15 @@
 #include <QThread>
 
 #include "guifixture.h"
+#include "packagebytes.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/storedstatus.h"
 #include "qtprint.h"
 #include "shell/downloadswitches.h"
+#include "shell/encr.h"
 #include "shell/mainstatus.h"
+#include "shell/secure.h"
 #include "shell/singleinstance.h"
 
 using namespace faldmark;
@@ -43,15 +47,23 @@ QString LastLine(const QString& text) { return text.trimmed().split(u'\n').last(
 
 TEST_F(GuiTest, StartSetsUpTheDropFolderTakesFilesOverAndOpensTheTemplates) {
     WriteText(DropFolder() + QStringLiteral("qkt.dat"), "[Report Columns]\nTemp=1,C\n");
-    WriteText(DropFolder() + QStringLiteral("qkinit.dat"), "protected");
+    // A start-up package: it moves into the program's data folder, its
+    // credentials and sites are taken in and it is consumed.
+    TCrypt(InitFilePassword()).EncryptFile(InitHead("farmer", "s3cret") + InitSite("hillside", "4hil", 1),
+                                           DropFolder() + QStringLiteral("qkinit.dat"));
     WriteText(DropFolder() + QStringLiteral("qkv0100.exe"), "an old version");
     auto w = Start();
     EXPECT_EQ(w->DropFolder(), DropFolder());
     EXPECT_EQ(w->MainLogDir(), logDir);
     EXPECT_EQ(ReadText(logDir + QStringLiteral("qkt.dat")), QStringLiteral("[Report Columns]\nTemp=1,C\n"));
-    EXPECT_EQ(ReadText(home + QStringLiteral("/.local/share/faldmark/qkinit.dat")), QStringLiteral("protected"));
     EXPECT_FALSE(FileExists(DropFolder() + QStringLiteral("qkt.dat")));
     EXPECT_FALSE(FileExists(DropFolder() + QStringLiteral("qkinit.dat")));
+    EXPECT_FALSE(FileExists(home + QStringLiteral("/.local/share/faldmark/qkinit.dat")));
+    EXPECT_EQ(w->Secure()->UserN, QStringLiteral("farmer"));
+    ASSERT_EQ(w->Sites().size(), 1u);
+    EXPECT_EQ(w->Sites()[0]->SiteID, QStringLiteral("4hil"));
+    EXPECT_EQ(w->Actions().SitesCombo->itemText(0), QStringLiteral("Hillside"));
+    EXPECT_TRUE(DirectoryExists(logDir + QStringLiteral("hillside")));
     // An older version is deleted at the first idle moment without a question.
     EXPECT_TRUE(RunUntil([&] { return !FileExists(DropFolder() + QStringLiteral("qkv0100.exe")); }, 3000));
     EXPECT_EQ(Settings().ReadString(QStringLiteral("ProgDir"), {}), QCoreApplication::applicationDirPath() + u'/');
@@ -61,6 +73,25 @@ TEST_F(GuiTest, StartSetsUpTheDropFolderTakesFilesOverAndOpensTheTemplates) {
     EXPECT_TRUE(status->ShowOverview);
     EXPECT_EQ(status->ViewDays, 7);
     EXPECT_EQ(status->ViewEnd, Date());
+}
+
+TEST_F(GuiTest, ABrokenStartUpPackageIsShownAndStaysForTheNextStart) {
+    WriteText(DropFolder() + QStringLiteral("qkinit.dat"), "not protected");
+    QString shown;
+    WhenModal([&](QWidget* m) {
+        shown = qobject_cast<QMessageBox*>(m)->text();
+        qobject_cast<QMessageBox*>(m)->accept();
+    });
+    auto w = Start();
+    const QString kept = home + QStringLiteral("/.local/share/faldmark/qkinit.dat");
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Error occurred during processing initialization file") + kept))
+        << shown.toStdString();
+    EXPECT_EQ(ReadText(kept), QStringLiteral("not protected"));
+    EXPECT_EQ(w->Secure()->UserN, QStringLiteral("DemoUser"));
+    // The site list still loads: Demo1 is registered in the main logging
+    // directory when no site is.
+    ASSERT_EQ(w->Sites().size(), 1u);
+    EXPECT_EQ(w->Sites()[0]->SiteID, QStringLiteral("1dmo"));
 }
 
 TEST_F(GuiTest, ADropFolderThatCannotBeMadeIsAWarningAndTheProgramGoesOn) {

@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/inireg.h"
+#include "packagebytes.h"
 #include "qtprint.h"
 #include "recordingscreen.h"
 #include "shell/encr.h"
@@ -22,38 +23,6 @@ using namespace faldmark;
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A short string field: length byte (the text's length unless given), the
-// text, zero padding to the field's size.
-QByteArray Short(const QByteArray& text, int fieldSize, int lengthByte = -1) {
-    QByteArray out(1, static_cast<char>(lengthByte < 0 ? text.size() : lengthByte));
-    out += text;
-    out.resize(fieldSize, '\0');
-    return out;
-}
-
-QByteArray Int32(int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    QByteArray out;
-    for (int i = 0; i < 4; ++i) out.append(static_cast<char>((u >> (8 * i)) & 0xff));
-    return out;
-}
-
-QByteArray InitSite(const QByteArray& name, const QByteArray& id, int32_t server) {
-    return Short(name, 16) + Short(id, 6) + Int32(server);
-}
-
-QByteArray InitHead(const QByteArray& user = "farmer", const QByteArray& password = "s3cret") {
-    return Short(user, 21) + Short(password, 16);
-}
-
-QByteArray SiteDataHead(const QByteArray& site = "barn", const QByteArray& id = "7brn", int32_t server = 2) {
-    return Short("Faldmark Data Structure", 31) + Short(site, 21) + Short(id, 7) + Int32(server);
-}
-
-QByteArray FileRecord(const QByteArray& name, const QByteArray& content) {
-    return Short(name, 31) + Int32(static_cast<int32_t>(content.size())) + content;
-}
 
 std::string ReadBytes(const std::string& path) {
     QFile f(Q(path));
