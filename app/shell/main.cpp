@@ -20,7 +20,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -41,7 +40,11 @@
 #include "shell/gotocommand.h"
 #include "shell/mainstatus.h"
 #include "airspace/airspace.h"
+#include "airspace/overview.h"
+#include "airspace/reportswitches.h"
 #include "shell/newversion.h"
+#include "shell/overviewgrid.h"
+#include "shell/reportgrid.h"
 #include "shell/secure.h"
 #include "shell/startfiles.h"
 #include "shell/termsignals.h"
@@ -101,26 +104,24 @@ void TForm1::BuildClient() {
     pageControl1_ = Named(new QTabWidget(panel1_), "PageControl1");
     grid->addWidget(pageControl1_, 0, 0);
 
-    // The site tab: the overview grid with its period tabs on the right, on
-    // a panel whose caption shows where the grid leaves room.
+    // The site tab: the overview grid at the top, its period tabs on the
+    // right, and below the grid the space where news would show.
     tabSite_ = Named(new QWidget, "TabSite");
-    auto* siteLayout = new QGridLayout(tabSite_);
-    auto* news = Named(new QLabel(QStringLiteral("Faldmark News Not Available"), tabSite_), "NewsPanel");
-    news->setAlignment(Qt::AlignCenter);
-    siteLayout->addWidget(news, 0, 0);
-    auto* overview = Named(new QWidget(tabSite_), "OverviewPanel");
-    auto* overviewLayout = new QHBoxLayout(overview);
-    overviewLayout->setContentsMargins(0, 0, 0, 0);
-    overviewLayout->setSpacing(0);
-    grOverview_ = Named(new QTableWidget(overview), "GrOverview");
-    grOverview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tabOverview_ = Named(new QTabBar(overview), "tabOverview");
+    tabSite_->installEventFilter(this);
+    auto* siteLayout = new QHBoxLayout(tabSite_);
+    auto* overviewColumn = new QVBoxLayout;
+    grOverview_ = new TOverviewGridView(tabSite_);
+    overviewColumn->addWidget(grOverview_);
+    newsLabel_ = Named(new QLabel(QStringLiteral("Faldmark News Not Available"), tabSite_), "NewsPanel");
+    newsLabel_->setAlignment(Qt::AlignCenter);
+    newsLabel_->setStyleSheet(QStringLiteral("color: #a0a0a0;"));
+    overviewColumn->addWidget(newsLabel_, 1);
+    siteLayout->addLayout(overviewColumn, 1);
+    tabOverview_ = Named(new QTabBar(tabSite_), "tabOverview");
     tabOverview_->setShape(QTabBar::RoundedEast);
     for (const QString& caption : kOverviewTabs) tabOverview_->addTab(caption);
     tabOverview_->setCurrentIndex(kOverviewTabs.size() - 1);
-    overviewLayout->addWidget(grOverview_, 1);
-    overviewLayout->addWidget(tabOverview_, 0, Qt::AlignTop);
-    siteLayout->addWidget(overview, 0, 0);
+    siteLayout->addWidget(tabOverview_, 0, Qt::AlignTop);
     pageControl1_->addTab(tabSite_, QString());
 
     // The hidden tab that holds the airspace page control while no airspace
@@ -132,20 +133,17 @@ void TForm1::BuildClient() {
     pageControl2_->setTabPosition(QTabWidget::East);
     asLayout->addWidget(pageControl2_, 0, 0);
     tabReport_ = Named(new QWidget, "TabReport");
-    auto* reportLayout = new QGridLayout(tabReport_);
-    grid_ = Named(new QTableWidget(tabReport_), "Grid");
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->verticalHeader()->setDefaultSectionSize(18);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    reportLayout->addWidget(grid_, 0, 0, Qt::AlignTop);
+    auto* reportLayout = new QVBoxLayout(tabReport_);
+    grid_ = new TReportGridView(tabReport_);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    reportLayout->addWidget(grid_);
+    reportLayout->addStretch(1);
     pageControl2_->addTab(tabReport_, QStringLiteral("Report"));
+    // The chart frame's home while no chart group shows it; chart group
+    // tabs follow it.
     tabChart1_ = Named(new QWidget, "TabChart1");
-    auto* chartLayout = new QGridLayout(tabChart1_);
-    auto* noChart = Named(new QLabel(QStringLiteral("Charts are not available in this version."), tabChart1_),
-                          "ChartPlaceholder");
-    noChart->setAlignment(Qt::AlignCenter);
-    chartLayout->addWidget(noChart, 0, 0);
     pageControl2_->addTab(tabChart1_, QStringLiteral("Charts1"));
+    pageControl2_->setTabVisible(1, false);
     pageControl1_->addTab(tabAS1_, QString());
 
     setCentralWidget(panel1_);
@@ -158,8 +156,16 @@ void TForm1::ConnectCommands() {
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(actions_.ToRptBtn1, &QAction::triggered, this, &TForm1::ToRptBtn1Click);
+    connect(actions_.ModelData1, &QAction::triggered, this, &TForm1::ModelData1Click);
+    connect(actions_.ShowModelData1, &QAction::triggered, this, &TForm1::ShowModelData1Click);
+    connect(actions_.SitesCombo, &QComboBox::currentIndexChanged, this, &TForm1::SitesComboChange);
     connect(pageControl1_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(pageControl1_); });
     connect(pageControl2_, &QTabWidget::currentChanged, this, [this] { PageControl2Change(pageControl2_); });
+    connect(tabOverview_, &QTabBar::currentChanged, this, &TForm1::tabOverviewChange);
+    connect(grOverview_, &TOverviewGridView::RowDoubleClicked, this, &TForm1::GrOverviewDblClick);
+    connect(grid_, &TReportGridView::CellSelected, this, &TForm1::GridSelectCell);
+    connect(grid_, &TReportGridView::RowDoubleClicked, this, &TForm1::GridDblClick);
+    connect(grid_, &QWidget::customContextMenuRequested, this, &TForm1::GridMouseDown);
 }
 
 // ---------------------------------------------------------------------------
@@ -240,7 +246,8 @@ bool TForm1::FormCreate() {
     actions_.ToolsCSVEd->setEnabled(FileExists(csvEditor_));
 
     versionChecked_ = false;  // at the first idle update
-    // The chart frame is hidden and the overview (TOverview) created here.
+    // The chart frame is hidden here once it exists.
+    overview_ = std::make_unique<TOverview>();
 
     created_ = true;
     return true;
@@ -344,11 +351,26 @@ void TForm1::IdleUpdate() {
                siteOpen && (programSettings_.Diag & TProgramSettings::kDiagEditSiteIni) != 0);
     SetVisible(actions_.RunWendal981, siteOpen && FileExists(programSettings_.WendalExe));
     SetVisible(actions_.I2S1, CommandLine().HasI2S());
-    // "Download data..." is enabled while a site is registered, and "Show
-    // Batches" follows the batch rows, once the download and the airspace
-    // report are here; without a current airspace the Airspace menu is
-    // hidden.
-    SetVisible(actions_.AirspaceMenu->menuAction(), false);
+    // "Download data..." is enabled while a site is registered once the
+    // download is here.
+    if (actions_.HistoricalBatch1->isChecked() != ReportSwitches().ShowBatches)
+        actions_.HistoricalBatch1->setChecked(ReportSwitches().ShowBatches);
+
+    TAirspace* airspace = CurrentAirspace();
+    if (airspace && grid_->Airspace() == airspace) {
+        // The widths the user gave the columns are kept for the next time.
+        if (grid_->CopyColWidths()) airspace->SaveColWidths(grid_->columnCount());
+        SetVisible(actions_.HistoricalBatch1, !airspace->Batches.empty() && grid_->isVisible());
+    }
+    SetVisible(actions_.AirspaceMenu->menuAction(), airspace != nullptr);
+    // The model commands of the report grid's pop-up menu, by the row
+    // selected: views, not batches, take model data.
+    const bool viewRow = airspace && grid_->SelectedRow() >= 1 && !grid_->IsBatchRow(grid_->SelectedRow());
+    if (actions_.ModelData1->isEnabled() != viewRow) actions_.ModelData1->setEnabled(viewRow);
+    const bool model = airspace && airspace->ModelLoaded;
+    if (actions_.ShowModelData1->isEnabled() != model) actions_.ShowModelData1->setEnabled(model);
+    if (actions_.ShowModelData1->isChecked() != grid_->ShowModel()) actions_.ShowModelData1->setChecked(grid_->ShowModel());
+    FitReportGrid();
 
     if (!versionChecked_) {
         versionChecked_ = true;
@@ -379,68 +401,7 @@ bool TForm1::SiteOpen() const { return site_ != nullptr; }
 bool TForm1::ChartVisible() const { return false; }  // no chart frame yet
 
 // ---------------------------------------------------------------------------
-// Pages and selection
-
-void TForm1::PageControl1Change(QObject* sender) {
-    if (suppressPageChange_ || !storedStatus_) return;
-    storedStatus_->ShowOverview = pageControl1_->currentWidget() == tabSite_;
-    // With an open site: the site selects the airspace of the active tab,
-    // the report grid is fitted and the report or a chart tab is shown.
-    if (sender && pageControl1_->currentWidget() != tabSite_)
-        storedStatus_->Airspace = pageControl1_->tabText(pageControl1_->currentIndex());
-}
-
-void TForm1::PageControl2Change(QObject* sender) {
-    if (suppressPageChange_ || !storedStatus_) return;
-    if (pageControl2_->currentWidget() == tabReport_ && sender) storedStatus_->ShowReport = true;
-}
-
-bool TForm1::SelectSiteByName(const QString& name) {
-    if (name.isEmpty()) return false;
-    QComboBox* combo = actions_.SitesCombo;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i).compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (combo->currentIndex() != i) {
-            QSignalBlocker quiet(combo);
-            combo->setCurrentIndex(i);
-            // Selecting a site opens it (SitesComboChange) once TSite exists.
-        }
-        return true;
-    }
-    return false;
-}
-
-bool TForm1::SelectAirspaceTabByName(const QString& name) {
-    // Airspace tabs come after the site tab and the hidden holder tab.
-    for (int i = 0; i < pageControl1_->count(); ++i) {
-        QWidget* page = pageControl1_->widget(i);
-        if (page == tabSite_ || page == tabAS1_) continue;
-        if (!name.isEmpty() && pageControl1_->tabText(i) != name) continue;
-        {
-            QSignalBlocker quiet(pageControl1_);
-            pageControl1_->setCurrentIndex(i);
-        }
-        PageControl1Change(nullptr);
-        return true;
-    }
-    return false;
-}
-
-bool TForm1::SelectChartTabByName(const QString& name) {
-    // Chart tabs exist once the airspaces define their chart groups.
-    Q_UNUSED(name);
-    return false;
-}
-
-void TForm1::SelectReportTab() { pageControl2_->setCurrentIndex(0); }
-
-void TForm1::GotoCommand(const QString& text) {
-    TGotoCommand cmd = ParseGotoCommand(text, static_cast<int>(Date()));
-    storedStatus_->ViewEnd = cmd.ViewEnd;
-    storedStatus_->ViewDays = cmd.ViewDays;
-    if (SelectSiteByName(cmd.Site) && SelectAirspaceTabByName(cmd.Airspace)) SelectChartTabByName(cmd.Chart);
-    if (CommandLine().HasPrint()) printRequest_ = true;
-}
+// Hand-over
 
 void TForm1::ReceiveHandOver(const QString& text) {
     if (isMinimized()) showNormal();
@@ -461,8 +422,7 @@ void TForm1::ViewDownloadLog1Click() {
 }
 
 void TForm1::ToolsCSVEdExecute() {
-    // With an open site its folder is handed to the editor.
-    StartProgram(csvEditor_, {});
+    StartProgram(csvEditor_, site_ ? QStringList{site_->Folder} : QStringList{});
 }
 
 void TForm1::ResetToolbars1Click() { windowState_.ResetBars(); }
@@ -556,7 +516,8 @@ void TForm1::FormDestroy() {
     settings_.reset();
     secure_.reset();
     suppressPageChange_ = true;
-    site_.reset();
+    FreeSite();
+    overview_.reset();
     templates_.reset();
     evalState_.reset();
     {

@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <vector>
 
 #include "platform/datetime.h"
 #include "platform/screen.h"
@@ -27,7 +28,6 @@
 class QLabel;
 class QTabBar;
 class QTabWidget;
-class QTableWidget;
 class QTimer;
 
 namespace faldmark {
@@ -38,6 +38,8 @@ class TEvalState;
 class TIniFile;
 class TIniReg;
 class TOverview;
+class TOverviewGridView;
+class TReportGridView;
 class TSecure;
 class TSite;
 class TStatusFields;
@@ -94,6 +96,10 @@ public:
     const TSiteList& Sites() const { return sites_; }
     // The open site, or null.
     TSite* Site() const { return site_.get(); }
+    // The airspace whose tab is active, or null.
+    TAirspace* CurrentAirspace() const;
+    // The tab that shows the airspace of that index of the open site.
+    QWidget* AirspaceTab(int index) const;
     const QString& MainLogDir() const { return mainLogDir_; }
     const QString& DropFolder() const { return dropFolder_; }
     const TDownloadRequest& DownloadRequest() const { return download_; }
@@ -103,6 +109,12 @@ public:
     // How often the idle update has run (a window at rest stops running it).
     int IdleUpdateCount() const { return idleUpdates_; }
     QTabWidget* PageControl1() const { return pageControl1_; }
+    QTabWidget* PageControl2() const { return pageControl2_; }
+    QWidget* TabSite() const { return tabSite_; }
+    QTabBar* OverviewTabs() const { return tabOverview_; }
+    TOverviewGridView* OverviewGrid() const { return grOverview_; }
+    TReportGridView* ReportGrid() const { return grid_; }
+    TOverview* Overview() const { return overview_.get(); }
 
 signals:
     // DeferredStart has run: commands handed over may now be run.
@@ -113,6 +125,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildClient();
@@ -124,8 +137,46 @@ private:
     void CheckNewVersion();
     void FormClose();
     void FormDestroy();
+    // --- the open site and its pages (mainsite.cpp)
+    // Opens the site chosen in the selector.
+    void SitesComboChange();
+    // The selector shows no site (without opening or closing one).
+    void DeselectSite();
+    // Closes the open site: its tabs go, the airspace page control goes
+    // back onto the hidden holder tab, the site tab becomes active and the
+    // main page control is hidden.
+    void FreeSite();
+    // The site tab's caption and one tab per airspace.
+    void AddSiteTabs();
     void PageControl1Change(QObject* sender);
     void PageControl2Change(QObject* sender);
+    // As the active page of the main page control says: on an airspace
+    // tab its airspace becomes current and its report is shown there; on
+    // the site tab no airspace is current.
+    void SelectAirspaceTab();
+    // The airspace's report in the grid, its chart tabs, its period in the
+    // date boxes.
+    void PresentReport(TAirspace& airspace);
+    // The report tab, then one tab per chart group of the airspace.
+    void BuildChartTabs(const TAirspace& airspace);
+    // The current airspace has a chart group of that name.
+    bool ChartDefined(const QString& caption) const;
+    int ChartTabIndex(const QString& caption) const;
+    // The first chart tab of the airspace page control (as a program change).
+    bool SelectFirstChartTab();
+    int AirspaceIndexOfTab(const QWidget* page) const;
+    // The overview of the open site for the active period tab.
+    void ShowOverview();
+    // The overview grid at the top of the site tab, as high as its rows.
+    void FitOverview();
+    void FitReportGrid();
+    void tabOverviewChange(int index);
+    void GrOverviewDblClick(int row);
+    void GridSelectCell(int col, int row);
+    void GridDblClick(int row);
+    void GridMouseDown(const QPoint& pos);
+    void ModelData1Click();
+    void ShowModelData1Click();
     // The registered sites, read into the site selector.
     void LoadSiteList(const TProgramFolders& folders);
     // "[site folder/airspace]" of error-log entries, without the brackets.
@@ -149,12 +200,15 @@ private:
     QTabWidget* pageControl1_ = nullptr;
     QWidget* tabSite_ = nullptr;
     QTabBar* tabOverview_ = nullptr;
-    QTableWidget* grOverview_ = nullptr;
+    TOverviewGridView* grOverview_ = nullptr;
+    QLabel* newsLabel_ = nullptr;
     QWidget* tabAS1_ = nullptr;
     QTabWidget* pageControl2_ = nullptr;
     QWidget* tabReport_ = nullptr;
-    QTableWidget* grid_ = nullptr;
+    TReportGridView* grid_ = nullptr;
     QWidget* tabChart1_ = nullptr;
+    // One tab per airspace of the open site, in the site's order.
+    std::vector<QWidget*> airspaceTabs_;
     QTimer* timer1_ = nullptr;
 
     std::unique_ptr<TIniReg> settings_;
@@ -167,6 +221,9 @@ private:
     // The registered sites, in the selector's order.
     TSiteList sites_;
     std::unique_ptr<TSite> site_;
+    std::unique_ptr<TOverview> overview_;
+    // The batch row selected last (0 the newest), -1 for none.
+    int selectedBatch_ = -1;
 
     QString mainLogDir_;
     QString dropFolder_;

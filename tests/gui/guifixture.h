@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -35,6 +37,35 @@ protected:
         qputenv("XDG_RUNTIME_DIR", dir.path().c_str());
         Settings().WriteString(QStringLiteral("MainLogDir"), logDir);
         faldmark::SetCommandLine(faldmark::TCommandLine({QStringLiteral("faldmark")}));
+        // An installed program: the shared templates, and two farms
+        // registered whose data have not come yet, so that none opens by
+        // itself.
+        QFile templates(logDir + QStringLiteral("qkt.dat"));
+        if (templates.open(QIODevice::WriteOnly)) templates.write("[Report Columns]\n");
+        for (const QString& site : {QStringLiteral("Barn"), QStringLiteral("Shed")}) {
+            QDir().mkpath(logDir + site);
+            faldmark::TIniReg(QStringLiteral("Sites\\") + site).WriteString(QStringLiteral("Path"), logDir);
+        }
+    }
+
+    // Runs the farm generator.
+    static void Farmgen(const QStringList& arguments) {
+        QProcess gen;
+        gen.start(QStringLiteral(FARMGEN_BIN), arguments);
+        EXPECT_TRUE(gen.waitForFinished(60000));
+        EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    }
+
+    // The generated demo farm in the main logging directory (made anew),
+    // with the shared templates file a site needs to open, as the only
+    // site: the program registers it as Demo1 when no site is registered.
+    QString MakeDemoFarm() {
+        faldmark::TIniReg(QString()).DeleteKey(QStringLiteral("Sites"));
+        const QString farm = logDir + QStringLiteral("Demo1");
+        Farmgen({QStringLiteral("demo"), farm, QStringLiteral("--replace")});
+        QFile::remove(logDir + QStringLiteral("qkt.dat"));
+        EXPECT_TRUE(QFile::copy(farm + QStringLiteral("/qkt.dat"), logDir + QStringLiteral("qkt.dat")));
+        return farm + u'/';
     }
 
     static faldmark::TIniReg Settings() { return faldmark::TIniReg(QStringLiteral("Settings")); }

@@ -16,6 +16,7 @@
 #include "guifixture.h"
 #include "packagebytes.h"
 #include "platform/files.h"
+#include "platform/inifile.h"
 #include "platform/screen.h"
 #include "platform/storedstatus.h"
 #include "qtprint.h"
@@ -60,9 +61,11 @@ TEST_F(GuiTest, StartSetsUpTheDropFolderTakesFilesOverAndOpensTheTemplates) {
     EXPECT_FALSE(FileExists(DropFolder() + QStringLiteral("qkinit.dat")));
     EXPECT_FALSE(FileExists(home + QStringLiteral("/.local/share/faldmark/qkinit.dat")));
     EXPECT_EQ(w->Secure()->UserN, QStringLiteral("farmer"));
-    ASSERT_EQ(w->Sites().size(), 1u);
-    EXPECT_EQ(w->Sites()[0]->SiteID, QStringLiteral("4hil"));
-    EXPECT_EQ(w->Actions().SitesCombo->itemText(0), QStringLiteral("Hillside"));
+    ASSERT_EQ(w->Sites().size(), 3u);
+    EXPECT_EQ(w->Sites()[1]->SiteID, QStringLiteral("4hil"));
+    QStringList selector;
+    for (int i = 0; i < w->Actions().SitesCombo->count(); ++i) selector << w->Actions().SitesCombo->itemText(i);
+    EXPECT_EQ(selector, (QStringList{"Barn", "Hillside", "Shed"}));
     EXPECT_TRUE(DirectoryExists(logDir + QStringLiteral("hillside")));
     // An older version is deleted at the first idle moment without a question.
     EXPECT_TRUE(RunUntil([&] { return !FileExists(DropFolder() + QStringLiteral("qkv0100.exe")); }, 3000));
@@ -88,10 +91,8 @@ TEST_F(GuiTest, ABrokenStartUpPackageIsShownAndStaysForTheNextStart) {
         << shown.toStdString();
     EXPECT_EQ(ReadText(kept), QStringLiteral("not protected"));
     EXPECT_EQ(w->Secure()->UserN, QStringLiteral("DemoUser"));
-    // The site list still loads: Demo1 is registered in the main logging
-    // directory when no site is.
-    ASSERT_EQ(w->Sites().size(), 1u);
-    EXPECT_EQ(w->Sites()[0]->SiteID, QStringLiteral("1dmo"));
+    // The site list still loads.
+    EXPECT_EQ(w->Sites().size(), 2u);
 }
 
 TEST_F(GuiTest, ADropFolderThatCannotBeMadeIsAWarningAndTheProgramGoesOn) {
@@ -288,6 +289,21 @@ TEST_F(ProgramTest, ASecondInstanceHandsItsCommandLineToTheFirstAndEnds) {
     // The first instance ran the command: its chart period was saved at the end.
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("ViewDays"), 0), 11);
     EXPECT_EQ(Settings().ReadFloat(QStringLiteral("ViewEnd"), 0), 45210);
+}
+
+TEST_F(ProgramTest, AHandedOverGoToCommandMovesTheFirstInstanceToTheHouse) {
+    MakeDemoFarm();
+    auto first = LaunchFirst();
+    // Started on the farm's overview.
+    EXPECT_EQ(HandOver({QStringLiteral("-G(Demo1,\"House 2\",Charts1,45740,45745)")}), 0);
+    EndWithSigterm(*first);
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("SiteName"), {}), QStringLiteral("Demo1"));
+    EXPECT_FALSE(Settings().ReadBool(QStringLiteral("ShowOverview"), true));
+    EXPECT_EQ(Settings().ReadInteger(QStringLiteral("ViewDays"), 0), 6);
+    // The house's column widths were kept while it was shown.
+    EXPECT_FALSE(TIniFile(logDir + QStringLiteral("Demo1/qkuser.ini"))
+                     .ReadString(QStringLiteral("House 2"), QStringLiteral("GridCols"), {})
+                     .isEmpty());
 }
 
 TEST_F(ProgramTest, SigtermEndsInOrderEvenWithAQuestionOpen) {
