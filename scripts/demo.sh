@@ -1,35 +1,41 @@
 #!/usr/bin/env bash
 # Generates the demo farm Demo1 into the build folder ($1, default build) and
-# shows it with rillog: a site folder as a farm's controllers leave it
-# (site.ini, the site file 1dmo.ste, 60 overlapping daily log files and a
-# CSV folder of weighings).
+# starts Faldmark on it with a settings file of its own, so that it opens on
+# the farm's overview: build/demo/ is the main logging directory (with the
+# shared templates qkt.dat a site needs), build/demo/Demo1 the site folder (a
+# farm's site.ini, site file 1dmo.ste, 60 daily log files, weighings, batch
+# and model files).  Without a display it says how to start it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build}
 cd "$here"
-bin="$build/bin"
-farm="$build/demo/Demo1"
+bin="$here/$build/bin"
+demo="$here/$build/demo"
+farm="$demo/Demo1"
+registry="$demo/registry.reg"
 
 "$bin/farmgen" demo "$farm" --replace
-logs="$farm,*.qkd,1dmo.ste,STE"
-csv="$farm/csvdata"
+cp "$farm/qkt.dat" "$demo/qkt.dat"
 
-echo
-echo "== The site file: units, airspaces and logged devices"
-"$bin/rillog" site "$farm/1dmo.ste" --text
-echo
-echo "== Series of the log files and the CSV folder"
-"$bin/rillog" series "$logs" "$csv"
-echo
-"$bin/rillog" span "$logs" "$csv"
-echo
-echo "== House 1 on 14 February 2025, hourly: temperature (C), humidity (%), fan and heater (%),"
-echo "   setpoint (C), water (l) and feed (kg) meters, birds, outside temperature, weighing (g)"
-"$bin/rillog" expand --start 2025-02-14T00:00 --interval 3600 --rows 25 \
-  --only H1TEMP,H1RH,H1FAN,H1HEAT,H1SETPT,H1WATER,H1FEED,H1BIRDS,OUT1TEMP,H1WEIGHT "$logs" "$csv"
-echo
-echo "== All four houses at noon, every fifth day"
-"$bin/rillog" expand --start 2025-02-01T12:00 --interval 432000 --rows 12 \
-  --only H1TEMP,H2TEMP,H3TEMP,H4TEMP,H1BIRDS,H2BIRDS,H3BIRDS,H4BIRDS,H1WEIGHT,H2WEIGHT,H3WEIGHT,H4WEIGHT "$logs" "$csv"
-echo
-echo "The site folder is $farm (the program opens it as the site Demo1)."
+# The settings file: the main logging directory and the one site.  Window
+# place, bars and the last page shown are kept from run to run unless the
+# folder moved.
+reg_text() { printf '%s' "$1" | sed 's/\\/\\\\/g; s/"/\\"/g'; }
+main_log_dir="\"MainLogDir\"=\"$(reg_text "$demo/")\""
+if ! grep -qxF "$main_log_dir" "$registry" 2>/dev/null; then
+  key='HKEY_CURRENT_USER\Software\Vostrel Apps\Faldmark'
+  (
+    umask 077
+    printf 'REGEDIT4\n\n[%s\\Settings]\n%s\n\n[%s\\Sites\\Demo1]\n"Path"="%s"\n"SiteID"="1dmo"\n"ServerIndex"=dword:00000000\n' \
+      "$key" "$main_log_dir" "$key" "$(reg_text "$demo/")" > "$registry"
+  )
+fi
+
+export FALDMARK_REGISTRY="$registry"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display here. On a desktop, start Faldmark on the demo farm with:"
+  echo "  FALDMARK_REGISTRY=$registry $bin/faldmark"
+  exit 0
+fi
+echo "Starting Faldmark on the demo farm (settings: $registry)"
+exec "$bin/faldmark"

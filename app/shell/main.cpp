@@ -72,7 +72,8 @@ void SetVisible(QAction* a, bool on) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), windowState_(this) {
     setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(kTitle);
-    resize(960, 680);
+    // Wide enough for a report of a dozen columns on a laptop screen.
+    resize(1120, 700);
     actions_.Build(this);
     status_ = new TStatusFields(statusBar());
     BuildClient();

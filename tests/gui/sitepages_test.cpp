@@ -44,7 +44,6 @@ protected:
     // Started on the demo farm, at a size a farmer's screen has.
     std::unique_ptr<TForm1> StartOnFarm(const QStringList& arguments = {}) {
         auto w = Start(arguments);
-        w->resize(1100, 640);
         EXPECT_TRUE(WaitStarted(*w));
         Run(50);
         return w;
@@ -212,6 +211,12 @@ TEST_F(SitePagesTest, TheReportGridShowsTheViewsWithTheirUnitsAndTheBatchRows) {
     EXPECT_EQ(used, g->viewport()->width());
     // All rows show.
     EXPECT_GE(g->height(), g->horizontalHeader()->height() + 6 * g->rowHeight(0));
+    // A window at rest with a report stays at rest: keeping the widths and
+    // fitting the grid change nothing that is already so.
+    Run(100);
+    const int before = w->IdleUpdateCount();
+    Run(500);
+    EXPECT_LT(w->IdleUpdateCount() - before, 10);
     w->grab().save(QStringLiteral(SCREENSHOT_DIR "report.png"));
 }
 
