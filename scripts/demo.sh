@@ -7,10 +7,10 @@
 # and model files).  Without a display it says how to start it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build}
 cd "$here"
-bin="$here/$build/bin"
-demo="$here/$build/demo"
+build=$(cd "${1:-build}" && pwd)
+bin="$build/bin"
+demo="$build/demo"
 farm="$demo/Demo1"
 registry="$demo/registry.reg"
 

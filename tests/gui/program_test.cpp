@@ -306,6 +306,39 @@ TEST_F(ProgramTest, AHandedOverGoToCommandMovesTheFirstInstanceToTheHouse) {
                      .isEmpty());
 }
 
+TEST_F(ProgramTest, TheReadmesFirstCommandLandsOnTheDemoFarmsOverview) {
+    // The demo script on a build folder of its own, without a display.
+    const QString build = QString::fromStdString(dir.path()) + QStringLiteral("build");
+    QDir().mkpath(build);
+    ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(FALDMARK_BIN)).absolutePath(), build + QStringLiteral("/bin")));
+    QProcess script;
+    QProcessEnvironment env = Environment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    script.setProcessEnvironment(env);
+    script.start(QStringLiteral(SOURCE_DIR "/scripts/demo.sh"), {build});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(script.readAllStandardOutput());
+    const QString demoRegistry = build + QStringLiteral("/demo/registry.reg");
+    EXPECT_TRUE(out.contains(QStringLiteral("FALDMARK_REGISTRY=") + demoRegistry)) << out.toStdString();
+    EXPECT_LE(out.count(u'\n'), 4) << out.toStdString();
+    EXPECT_EQ(QFileInfo(demoRegistry).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // Faldmark started as the script says opens the farm at once.
+    registry = demoRegistry;
+    qputenv("FALDMARK_REGISTRY", registry.toUtf8());
+    auto first = LaunchFirst();
+    // A hand-over is taken once the start has run.
+    EXPECT_EQ(HandOver({QStringLiteral("-2")}), 0);
+    EndWithSigterm(*first);
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("MainLogDir"), {}), build + QStringLiteral("/demo/"));
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("SiteName"), {}), QStringLiteral("Demo1"));
+    EXPECT_TRUE(Settings().ReadBool(QStringLiteral("ShowOverview"), false));
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\Demo1")).ReadString(QStringLiteral("SiteID"), {}), QStringLiteral("1dmo"));
+    EXPECT_TRUE(FileExists(build + QStringLiteral("/demo/QKErrLog.txt")));
+}
+
 TEST_F(ProgramTest, SigtermEndsInOrderEvenWithAQuestionOpen) {
     // The new-version question is open when the signal comes.
     WriteText(DropFolder() + QStringLiteral("qkv9999.exe"), "new");

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
@@ -113,6 +114,51 @@ TEST_F(SitePagesTest, TheOnlySiteOpensAtStartOnTheOverviewOfEveryHouse) {
         for (int r = 0; r < g->ReportRowCount(); ++r)
             EXPECT_LE(g->fontMetrics().horizontalAdvance(g->Cell(c, r)), g->columnWidth(c)) << c << "," << r;
     w->grab().save(QStringLiteral(SCREENSHOT_DIR "overview.png"));
+}
+
+TEST_F(SitePagesTest, TheOverviewsFiguresShowTheirAgeAndEmptyCellsArePaleYellow) {
+    // The same farm (same figures) ending today, yesterday and three days ago.
+    struct Case {
+        int daysAgo;
+        int age;
+        bool grey;
+    } cases[] = {{0, 0, false}, {1, 1, false}, {3, 3, true}};
+    QMap<int, int> ink;
+    QString text;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.daysAgo);
+        const QDate start = QDate::currentDate().addDays(-60 - c.daysAgo);
+        Farmgen({QStringLiteral("demo"), logDir + QStringLiteral("Demo1"), QStringLiteral("--replace"),
+                 QStringLiteral("--start"), start.toString(Qt::ISODate)});
+        // House 4 reports fewer columns: its Weight cell is empty.
+        TIniFile(farm + QStringLiteral("site.ini"))
+            .WriteString(QStringLiteral("House 4"), QStringLiteral("ReportCols"), QStringLiteral("Pigs,Temp,RH,Heat"));
+        auto w = StartOnFarm();
+        TOverviewGridView* g = w->OverviewGrid();
+        EXPECT_EQ(g->Age(), c.age);
+        if (text.isEmpty()) text = g->Cell(2, 2);
+        EXPECT_EQ(g->Cell(2, 2), text);
+        g->SelectCell(1, 1);  // away from the cells looked at
+        const QImage cell = g->viewport()->grab(g->visualItemRect(g->item(1, 2))).toImage();
+        int darkest = 255, dark = 0;
+        for (int y = 0; y < cell.height(); ++y)
+            for (int x = 0; x < cell.width(); ++x) {
+                const int v = qGray(cell.pixel(x, y));
+                darkest = std::min(darkest, v);
+                dark += v < 160 ? 1 : 0;
+            }
+        if (c.grey)
+            EXPECT_GT(darkest, 90);
+        else
+            EXPECT_LT(darkest, 60);
+        ink[c.age] = dark;
+        // The empty cell.
+        EXPECT_EQ(g->Cell(8, 4), QString());
+        const QImage empty = g->viewport()->grab(g->visualItemRect(g->item(3, 8))).toImage();
+        EXPECT_EQ(empty.pixelColor(empty.width() / 2, empty.height() / 2), QColor(0xF2, 0xF0, 0xCD));
+    }
+    // Today's figures are bold: more ink than yesterday's.
+    EXPECT_GT(ink[0], ink[1] * 11 / 10);
 }
 
 TEST_F(SitePagesTest, PeriodTabsRefillTheOverviewAndTheChoiceIsKept) {
