@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLocale>
@@ -37,7 +36,6 @@
 #include "platform/inireg.h"
 #include "platform/folders.h"
 #include "platform/storedstatus.h"
-#include "shell/gotocommand.h"
 #include "shell/mainstatus.h"
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
@@ -197,6 +195,7 @@ bool TForm1::FormCreate() {
     LogOptions().OldLogExt = programSettings_.OldLogExt;
     LogOptions().AddLogSrc = programSettings_.AddLogSrc;
     LogOptions().SaveSeriesNames = TLogOptions::WantsSeriesNames(CommandLine().Arguments());
+    ReportSwitches().GridFile = TReportSwitches::WantsGridFile(CommandLine().Arguments());
 
     std::optional<QString> dir = FindMainLogDir(
         *settings_,

@@ -304,6 +304,13 @@ TEST_F(SitePagesTest, SelectingACellShowsItsPeriodAndTheCaptionsAndFillerAreRefu
     EXPECT_EQ(g->SelectedRow(), 2);
     EXPECT_EQ(g->SelectedCol(), 4);
     EXPECT_EQ(StartBox(*w), QDate(2025, 3, 26));
+    // A right click on the selected row opens the grid's pop-up menu; on
+    // another row it does not.
+    emit g->customContextMenuRequested(g->visualRect(g->model()->index(3, 4)).center());
+    EXPECT_FALSE(w->Actions().GridPopup->isVisible());
+    emit g->customContextMenuRequested(g->visualRect(g->model()->index(1, 6)).center());
+    EXPECT_TRUE(w->Actions().GridPopup->isVisible());
+    w->Actions().GridPopup->hide();
 }
 
 TEST_F(SitePagesTest, SelectingTheBatchRowShowsTheBatchsDates) {
@@ -461,6 +468,17 @@ TEST_F(SitePagesTest, TheHouseAndChartShownLastAreShownAgainAtStart) {
     auto w = StartOnFarm();
     EXPECT_EQ(ActiveTab(w->PageControl1()), QStringLiteral("House 4"));
     EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Report"));
+}
+
+TEST_F(SitePagesTest, AFirstArgumentWithAnXWritesEachLoadedGridBesideTheSite) {
+    auto w = StartOnFarm({QStringLiteral("x")});
+    ASSERT_NE(w->Site(), nullptr);
+    // The overview loaded every house's grid.
+    for (const char* house : {"House 1", "House 4"}) {
+        QFile grid(farm + QLatin1String(house) + QStringLiteral(".csv"));
+        ASSERT_TRUE(grid.open(QIODevice::ReadOnly)) << house;
+        EXPECT_TRUE(grid.readLine().startsWith(",")) << house;
+    }
 }
 
 TEST_F(SitePagesTest, ErrorLogEntriesNameTheSiteAndTheHouse) {
