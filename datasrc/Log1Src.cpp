@@ -219,16 +219,17 @@ void TLog1Src::NextRow() {
     }
 
     const bool near = std::llabs(T - sampleOffset_) <= halfInterval_;
-    for (TCDev& c : channels_)
-        c.out = near && c.converter && c.slot >= 0 ? c.converter(sample_[static_cast<size_t>(c.slot)]) : c.missing;
-
     double* val = exp_->val;
     uint8_t* ok = exp_->ok;
     const size_t n = std::min(seriesMap_.size(), channels_.size());
     for (size_t i = 0; i < n; ++i) {
-        const TCDev& c = channels_[i];
+        TCDev& c = channels_[i];
         const int k = seriesMap_[i];
-        if (ok[k] != kFlagNone || c.out == c.missing) continue;
+        // Only a slot still open is converted: an unwanted series, or one an
+        // earlier source filled, costs no conversion.
+        if (ok[k] != kFlagNone) continue;
+        c.out = near && c.converter && c.slot >= 0 ? c.converter(sample_[static_cast<size_t>(c.slot)]) : c.missing;
+        if (c.out == c.missing) continue;
         val[k] = c.exponent < 0 ? c.out / c.scale : c.out * c.scale;
         ok[k] = c.out == Wendal1::kFault ? kFlagFault : kFlagValue;
     }

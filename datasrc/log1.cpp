@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t kBase[5] = {0, 1, 3, 11, 139};
 // Bits of a little-endian 64-bit window always valid after the shift.
 constexpr unsigned kWindowBits = 57;
+// The longest code: four one-bits, a stop bit, a sign bit and 15 bits of size.
+constexpr unsigned kLongestCode = 4 + 2 + 15;
 
 inline uint64_t Load64(const uint8_t* p) {
     uint64_t w;
@@ -132,19 +134,31 @@ bool TLog1::DecodeRecord(int16_t* values) {
     const int32_t count = Channels();
     uint32_t pos = pos_;
     int32_t j = 0;
+    // The bits from pos on, kept between codes: a load starts the next
+    // window only when fewer bits are left than the longest code needs, so
+    // most codes cost a shift instead of a memory load.
+    uint64_t w = 0;
+    unsigned avail = 0;
     while (j < count) {
-        uint64_t w = Load64(buf + (pos >> 3)) >> (pos & 7);
-        if (!(w & 1)) {
-            // A run of zero-bits: that many channels without change.
-            unsigned zeros = w ? static_cast<unsigned>(std::countr_zero(w)) : 64;
-            if (zeros > kWindowBits) zeros = kWindowBits;
-            uint32_t take = static_cast<uint32_t>(count - j) < zeros ? static_cast<uint32_t>(count - j) : zeros;
-            j += static_cast<int32_t>(take);
-            pos += take;
-        } else {
+        if (avail < kLongestCode) {
+            w = Load64(buf + (pos >> 3)) >> (pos & 7);
+            avail = kWindowBits;
+        }
+        // A run of zero-bits (maybe none): that many channels without
+        // change.  Bits shifted in above the window read as zeros: at most
+        // `avail` of them count.
+        unsigned zeros = w ? static_cast<unsigned>(std::countr_zero(w)) : 64;
+        if (zeros > avail) zeros = avail;
+        const uint32_t take = static_cast<uint32_t>(count - j) < zeros ? static_cast<uint32_t>(count - j) : zeros;
+        j += static_cast<int32_t>(take);
+        pos += take;
+        w >>= take;  // take <= 57
+        avail -= take;
+        if (j < count && avail >= kLongestCode) {
+            // Then the code of the next channel that changed.
             unsigned n = static_cast<unsigned>(std::countr_one(w));
             if (n > 4) {
-                pos_ = pos;
+                pos_ = pos >= bits ? pos % bits : pos;
                 return false;
             }
             unsigned k = (1u << n) - 1;
@@ -152,9 +166,17 @@ bool TLog1::DecodeRecord(int16_t* values) {
             uint16_t change = ((w >> (n + 1)) & 1) ? static_cast<uint16_t>(0u - size) : static_cast<uint16_t>(size);
             values[j] = static_cast<int16_t>(static_cast<uint16_t>(values[j]) + change);
             ++j;
-            pos += n + 2 + k;
+            const unsigned length = n + 2 + k;
+            pos += length;
+            w >>= length;
+            avail -= length;
         }
-        if (pos >= bits) pos %= bits;
+        if (pos >= bits) {
+            // Past the ring's end: the window ran on into the copy of its
+            // first bytes, but the next one starts from the ring again.
+            pos %= bits;
+            avail = 0;
+        }
     }
     pos_ = pos;
     return true;

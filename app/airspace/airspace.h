@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ namespace faldmark {
 class TEvalState;
 class TMyLogMgr;
 class TSite;
+
+// Expands `rows` grid rows of the library series `indices` (-1 entries
+// skipped) from logged time loggedStart; progress(r) after each row.
+TGridRows ExpandGrid(TMyLogMgr& logMgr, int interval, TDateTime loggedStart, size_t rows,
+                     const std::vector<int>& indices, const std::function<void(size_t)>& progress = {});
 
 class TAirspace {
 public:
@@ -73,6 +79,11 @@ public:
     // Computes the cells of every view that has none.  Expression errors
     // (range errors, "Negative number ...") are not caught.
     void ComputeReport();
+    // Every view has its cells.
+    bool ReportComputed() const;
+    // The range ComputeReport loads: from the batch start (or the 30-day
+    // view's start when earlier) to the last day.
+    void ReportRange(TDateTime& start, TDateTime& end) const;
     // As the window does when the airspace's tab becomes active: computes
     // the report and loads the batches once, fills Grid and applies the
     // column widths.

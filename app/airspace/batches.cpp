@@ -100,7 +100,8 @@ void TAirspace::WriteBatchFile(const QString& path) const {
     QStringList header{QStringLiteral("Date")};
     for (const auto& item : ReportItems) header << item->ShortName;
     QStringList lines{JoinCommaText(header)};
-    const int days = std::max(0, State().NumDays);
+    // The daily evaluation leaves NumDays at 1: the days are the range's.
+    const int days = std::max(0, WholeDays(RangeEnd - RangeStart));
     for (int d = 0; d < days; ++d) {
         QStringList fields{IsoDate(RangeStart + d)};
         for (const auto& item : ReportItems) {

@@ -1,5 +1,6 @@
 // The grid loader: the airspace's series expanded onto a regular time grid,
 // the daily evaluation of the report columns over it, and the grid file.
+#include <algorithm>
 #include <cmath>
 
 #include "airspace/airspace.h"
@@ -16,6 +17,38 @@
 #include "sites/site.h"
 
 namespace faldmark {
+
+TGridRows ExpandGrid(TMyLogMgr& logMgr, int interval, TDateTime loggedStart, size_t rows,
+                     const std::vector<int>& indices, const std::function<void(size_t)>& progress) {
+    const size_t width = static_cast<size_t>(logMgr.GetWidth());
+    std::vector<double> values(width, 0.0);
+    std::vector<quint8> flags(width, 128);
+    logMgr.InitExpansion(interval, values.data(), flags.data(), loggedStart);
+    TGridRows grid;
+    grid.Start = loggedStart;
+    grid.Interval = interval;
+    grid.Values.resize(width);
+    grid.Flags.resize(width);
+    // Marked wanted after InitExpansion, before the first row.
+    std::vector<size_t> wanted;
+    for (int index : indices) {
+        if (index < 0 || static_cast<size_t>(index) >= width || flags[static_cast<size_t>(index)] == 0) continue;
+        flags[static_cast<size_t>(index)] = 0;
+        wanted.push_back(static_cast<size_t>(index));
+        grid.Values[static_cast<size_t>(index)].resize(rows);
+        grid.Flags[static_cast<size_t>(index)].resize(rows);
+    }
+    grid.Times.resize(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        grid.Times[r] = logMgr.NextRow();
+        for (size_t index : wanted) {
+            grid.Values[index][r] = static_cast<float>(values[index]);
+            grid.Flags[index][r] = flags[index];
+        }
+        if (progress) progress(r);
+    }
+    return grid;
+}
 
 void TAirspace::LoadGrid(int interval, bool forCharts, bool silent) {
     if (interval <= 0 || interval > 86400) throw Error(QStringLiteral("Invalid grid interval of %1 seconds").arg(interval));
@@ -34,36 +67,38 @@ void TAirspace::LoadGrid(int interval, bool forCharts, bool silent) {
     // A range that ends before it starts (a batch start after the last
     // data) loads nothing.
     state.NumDays = std::max(0, WholeDays(RangeEnd - RangeStart));
-
-    const int width = logMgr.GetWidth();
-    std::vector<double> values(static_cast<size_t>(width), 0.0);
-    std::vector<quint8> flags(static_cast<size_t>(width), 128);
-    logMgr.InitExpansion(interval, values.data(), flags.data(), RangeStart - state.TimeOffset);
-
     const int rowsPerDay = 86400 / interval;
     state.RowCount = rowsPerDay * state.NumDays;
     const TDateTime endTime = logMgr.EndTime();
     const int rowsAfterData =
         Later(RangeEnd, endTime) ? static_cast<int>(std::lround((RangeEnd - endTime) * rowsPerDay)) : 0;
     state.RowsWithData = state.RowCount - rowsAfterData;
-    state.RowTimes.assign(static_cast<size_t>(state.RowCount), 0.0);
+    const size_t rows = static_cast<size_t>(state.RowCount);
 
-    // Each series with its library index; the others stay unwanted.
-    std::vector<std::pair<TDataSeries*, size_t>> wanted;
+    std::vector<int> indices;
     for (const auto& s : SeriesList) {
-        s->Resize(static_cast<size_t>(state.RowCount));
-        const int index = logMgr.IndexOfName(QString::fromStdString(s->Name));
-        if (index < 0) continue;
-        flags[static_cast<size_t>(index)] = 0;
-        wanted.emplace_back(s.get(), static_cast<size_t>(index));
+        s->Resize(rows);
+        indices.push_back(logMgr.IndexOfName(QString::fromStdString(s->Name)));
     }
-
-    const int progressStep = state.RowCount / 10;
-    for (int r = 0; r < state.RowCount; ++r) {
-        state.RowTimes[static_cast<size_t>(r)] = logMgr.NextRow() + state.TimeOffset;
-        for (auto& [series, index] : wanted)
-            series->SetRow(static_cast<size_t>(r), static_cast<float>(values[index]), flags[index]);
-        if (!silent && progressStep > 0 && r % progressStep == 0) Screen().SetProgress(r * 100 / state.RowCount);
+    const TDateTime loggedStart = RangeStart - state.TimeOffset;
+    size_t first = 0;
+    TGridRows own;
+    const TGridRows* grid = site_.SharedRows;
+    if (!grid || !grid->Covers(loggedStart, interval, rows, indices, first)) {
+        const size_t step = rows / 10;
+        own = ExpandGrid(logMgr, interval, loggedStart, rows, indices, [&](size_t r) {
+            if (!silent && step > 0 && r % step == 0) Screen().SetProgress(static_cast<int>(r * 100 / rows));
+        });
+        grid = &own;
+        first = 0;
+    }
+    state.RowTimes.resize(rows);
+    for (size_t r = 0; r < rows; ++r) state.RowTimes[r] = grid->Times[first + r] + state.TimeOffset;
+    for (size_t i = 0; i < SeriesList.size(); ++i) {
+        if (indices[i] < 0) continue;
+        const std::vector<float>& values = grid->Values[static_cast<size_t>(indices[i])];
+        const std::vector<uint8_t>& flags = grid->Flags[static_cast<size_t>(indices[i])];
+        for (size_t r = 0; r < rows; ++r) SeriesList[i]->SetRow(r, values[first + r], flags[first + r]);
     }
 
     if (forCharts) {
@@ -74,6 +109,15 @@ void TAirspace::LoadGrid(int interval, bool forCharts, bool silent) {
             if (item->Expr) item->Expr->Prepare();
     }
     if (ReportSwitches().GridFile) WriteGridFile();
+}
+
+void TAirspace::ReportRange(TDateTime& start, TDateTime& end) const {
+    start = Views.size() > 3 && Views[3].Start < BatchStart ? Views[3].Start : BatchStart;
+    end = LastDay;
+}
+
+bool TAirspace::ReportComputed() const {
+    return std::all_of(Views.begin(), Views.end(), [](const TView& v) { return !v.Cells.isEmpty(); });
 }
 
 void TAirspace::WriteGridFile() const {

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "airspace/airspace.h"
+#include "airspace/daytime.h"
 #include "airspace/report1.h"
 #include "expr/evalstate.h"
+#include "logmgr/logmgr.h"
 #include "platform/errorlog.h"
 #include "platform/helpers.h"
 #include "platform/screen.h"
@@ -15,6 +17,31 @@ namespace faldmark {
 namespace {
 
 constexpr int kPeriods[TOverview::kTabs] = {1, 7, 14, 30};
+
+// The rows every airspace whose report is not computed yet will load: from
+// the earliest start to the latest end of their ranges, at the report
+// interval, their series together.  Empty when fewer than two would load.
+TGridRows LoadSharedRows(TSite& site) {
+    const int interval = site.State().ReportInterval;
+    TDateTime start = 0, end = 0;
+    std::vector<int> indices;
+    int loads = 0;
+    for (const auto& airspace : site.Airspaces) {
+        if (airspace->ReportComputed()) continue;
+        TDateTime s, e;
+        airspace->ReportRange(s, e);
+        if (loads++ == 0 || s < start) start = s;
+        if (loads == 1 || e > end) end = e;
+        for (const auto& series : airspace->SeriesList)
+            indices.push_back(site.LogMgr->IndexOfName(QString::fromStdString(series->Name)));
+    }
+    // Rows on day boundaries line up with each airspace's own only when a
+    // day holds whole rows.
+    if (loads < 2 || interval <= 0 || 86400 % interval != 0 || end <= start) return TGridRows();
+    const int days = WholeDays(end - start);
+    return ExpandGrid(*site.LogMgr, interval, start - site.State().TimeOffset,
+                      static_cast<size_t>(days) * static_cast<size_t>(86400 / interval), indices);
+}
 
 }  // namespace
 
@@ -83,6 +110,14 @@ void TOverview::Show(TSite& site, int tabIndex) {
     Grid.Rows.push_back(header);
 
     const size_t count = site.Airspaces.size();
+    // One load of every series the reports still to compute read, over all
+    // their ranges; each report's own load copies its part of it.
+    const TGridRows shared = LoadSharedRows(site);
+    site.SharedRows = &shared;
+    struct ForgetAtExit {
+        TSite& site;
+        ~ForgetAtExit() { site.SharedRows = nullptr; }
+    } forget{site};
     for (size_t a = 0; a < count; ++a) {
         TAirspace& airspace = *site.Airspaces[a];
         airspace.MakeCurrent();

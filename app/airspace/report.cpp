@@ -27,10 +27,9 @@ bool Contains(const QString& shortName, const char* word) {
 }  // namespace
 
 void TAirspace::ComputeReport() {
-    if (std::all_of(Views.begin(), Views.end(), [](const TView& v) { return !v.Cells.isEmpty(); })) return;
+    if (ReportComputed()) return;
     TEvalState& state = State();
-    RangeStart = Views.size() > 3 && Views[3].Start < BatchStart ? Views[3].Start : BatchStart;
-    RangeEnd = LastDay;
+    ReportRange(RangeStart, RangeEnd);
     LoadGrid(state.ReportInterval, false, true);
     EvalDaily(EvalMode::Daily);
 

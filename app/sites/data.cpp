@@ -1,6 +1,7 @@
 #include "sites/data.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace faldmark {
 
@@ -23,6 +24,20 @@ void TDataSeries::Free() {
     std::vector<uint8_t>().swap(flags_);
     Values = {};
     Flags = {};
+}
+
+bool TGridRows::Covers(rillog::TDateTime start, int interval, size_t rows, const std::vector<int>& indices,
+                       size_t& first) const {
+    if (interval != Interval || interval <= 0) return false;
+    const double at = (start - Start) * rillog::kSecsPerDay / interval;
+    const double row = std::round(at);
+    // On a row of this grid (to well under a second), and all rows inside it.
+    if (row < 0 || std::fabs(at - row) * interval > 0.01 || row + static_cast<double>(rows) > static_cast<double>(Rows()))
+        return false;
+    for (int index : indices)
+        if (index >= 0 && !Has(index)) return false;
+    first = static_cast<size_t>(row);
+    return true;
 }
 
 }  // namespace faldmark

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/datetime.h"
+
 namespace faldmark {
 
 // The airspace creates one per series its expressions read, fills it once per
@@ -50,6 +52,32 @@ public:
 private:
     std::vector<float> rows_;
     std::vector<uint8_t> flags_;
+};
+
+// Grid rows of some of the site's series as the library expanded them: a
+// grid load keeps its rows here before it hands them to its series, and the
+// overview loads the series of all airspaces into one such grid at once,
+// which each airspace's load then copies from.  The library decodes every
+// logged channel of a log file whatever is asked, so one load for all
+// airspaces costs about what one airspace's load costs.
+class TGridRows {
+public:
+    // Logged time of row 0 and the interval in seconds.
+    rillog::TDateTime Start = 0;
+    int Interval = 0;
+    // Logged time of each row.
+    std::vector<rillog::TDateTime> Times;
+    // Per library series index: one value and one flag per row, or nothing
+    // when that series was not loaded.
+    std::vector<std::vector<float>> Values;
+    std::vector<std::vector<uint8_t>> Flags;
+
+    size_t Rows() const { return Times.size(); }
+    bool Has(int index) const { return index >= 0 && static_cast<size_t>(index) < Values.size() && !Values[index].empty(); }
+    // The first row of `rows` rows from logged time `start` at `interval`
+    // when this grid holds them all, for every index of `indices` that is
+    // not -1; false otherwise.
+    bool Covers(rillog::TDateTime start, int interval, size_t rows, const std::vector<int>& indices, size_t& first) const;
 };
 
 }  // namespace faldmark

@@ -16,6 +16,7 @@
 
 #include "expr/exprsite.h"
 #include "logmgr/logmgr.h"
+#include "sites/data.h"
 #include "platform/inifile.h"
 #include "platform/registryfile.h"
 #include "sites/qkctable.h"
@@ -98,6 +99,9 @@ public:
     // Made by CreateAirspaces; they use the INI files and the log manager,
     // so they go first when the site closes.
     std::vector<TAirspaceOwner> Airspaces;
+    // Rows that grid loads copy when they cover the load (not owned): set
+    // by the overview while it computes every airspace's report.
+    const TGridRows* SharedRows = nullptr;
 
 private:
     TEvalState& state_;

@@ -11,38 +11,9 @@
 #include <sstream>
 #include <string>
 
+#include "clirun.h"
 #include "shell/encr.h"
 #include "tempdir.h"
-
-namespace {
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// The settings file, and with ownHome the home folder too, lie in dir.
-CliRun Cli(const TempDir& dir, const std::string& args, bool ownHome = false) {
-    std::string errFile = dir.file("stderr.txt");
-    std::string env = "FALDMARK_REGISTRY='" + dir.file("registry.reg") + "' ";
-    if (ownHome)
-        env += "HOME='" + dir.file("home") + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CONFIG_DIRS= XDG_DATA_DIRS= ";
-    std::string cmd = env + "'" FALDMARK_CLI "' " + args + " 2>'" + errFile + "'";
-    CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int rc = pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
-}
-
-}  // namespace
 
 TEST(Cli, SeriesListsTheDemoCsvThroughTheLogManager) {
     TempDir dir;
