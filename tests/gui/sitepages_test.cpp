@@ -537,3 +537,41 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
         EXPECT_FALSE(w->Actions().SiteMenu->menuAction()->isVisible());
     }
 }
+
+TEST_F(SitePagesTest, AnUnknownSiteArgumentOpensTheStoredSiteAndTheSelectorSwitchesSites) {
+    // A second farm beside the first, both registered.
+    const QString second = logDir + QStringLiteral("Demo2/");
+    Farmgen({QStringLiteral("demo"), second, QStringLiteral("--replace")});
+    for (const QString& name : {QStringLiteral("Demo1"), QStringLiteral("Demo2")}) {
+        TIniReg site(QStringLiteral("Sites\\") + name);
+        site.WriteString(QStringLiteral("Path"), logDir);
+        site.WriteString(QStringLiteral("SiteID"), QStringLiteral("1dmo"));
+        site.WriteInteger(QStringLiteral("ServerIndex"), 0);
+    }
+    {
+        auto w = StartOnFarm({QStringLiteral("Demo2")});
+        ASSERT_NE(w->Site(), nullptr);
+        EXPECT_EQ(w->StoredStatus()->SiteName, QStringLiteral("Demo2"));
+    }
+    auto w = StartOnFarm({QStringLiteral("Nowhere")});
+    ASSERT_NE(w->Site(), nullptr);
+    QComboBox* selector = w->Actions().SitesCombo;
+    EXPECT_EQ(selector->currentText(), QStringLiteral("Demo2"));
+    EXPECT_EQ(w->PageControl1()->tabText(0), QStringLiteral("Demo2"));
+
+    // Choosing the other farm, as a user does, frees the open one and opens it.
+    const TSite* before = w->Site();
+    selector->setCurrentIndex(selector->findText(QStringLiteral("Demo1")));
+    Run(50);
+    ASSERT_NE(w->Site(), nullptr);
+    EXPECT_NE(w->Site(), before);
+    EXPECT_EQ(w->PageControl1()->tabText(0), QStringLiteral("Demo1"));
+    EXPECT_EQ(w->StoredStatus()->SiteName, QStringLiteral("Demo1"));
+    EXPECT_EQ(w->OverviewGrid()->Cell(0, 1), QStringLiteral("House 1"));
+    // By name, in any case, as a go-to command does.
+    EXPECT_TRUE(w->SelectSiteByName(QStringLiteral("demo2")));
+    Run(50);
+    EXPECT_EQ(selector->currentText(), QStringLiteral("Demo2"));
+    EXPECT_FALSE(w->SelectSiteByName(QStringLiteral("Nowhere")));
+    EXPECT_EQ(selector->currentText(), QStringLiteral("Demo2"));
+}
