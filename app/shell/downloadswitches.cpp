@@ -1,36 +1,27 @@
 #include "shell/downloadswitches.h"
 
-#include "platform/files.h"
-#include "platform/textfile.h"
-
 namespace faldmark {
 
-TDownloadRequest ParseDownloadSwitches(const QString& commandLine, const QString& mainLogDir) {
-    TDownloadRequest request;
+TDownloadSelection ParseDownloadSwitches(const QString& commandLine, const QString& mainLogDir) {
+    TDownloadSelection request;
     qsizetype at = commandLine.indexOf(QStringLiteral("-D"));
     if (at < 0) return request;
-    request.Flags = TDownloadRequest::Selected;
+    request.Flags = TDownloadSelection::kSelected;
     // The letters are bits: a repeated one changes nothing.
     for (qsizetype i = at + 2; i < commandLine.size(); ++i) {
         QChar c = commandLine[i];
         if (c == u'A')
-            request.Flags |= TDownloadRequest::AllSites;
+            request.Flags |= TDownloadSelection::kAllSites;
         else if (c == u'F')
-            request.Flags |= TDownloadRequest::FileList;
+            request.Flags |= TDownloadSelection::kFileList;
         else if (c == u'S')
-            request.Flags |= TDownloadRequest::Selected;
+            request.Flags |= TDownloadSelection::kSelected;
         else if (c == u'X')
-            request.Flags |= TDownloadRequest::ExitAfterwards;
+            request.Flags |= TDownloadSelection::kExitAfterwards;
         else
             break;
     }
-    if (request.Has(TDownloadRequest::FileList)) {
-        const QString list = mainLogDir + QStringLiteral("adl.dat");
-        TextFile file;
-        if (FileExists(list) && file.Load(list))
-            for (const QString& line : file.lines)
-                if (!line.trimmed().isEmpty()) request.Sites << line.trimmed();
-    }
+    if (request.Has(TDownloadSelection::kFileList)) request.ListedSites = ReadDownloadList(mainLogDir);
     return request;
 }
 

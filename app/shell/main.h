@@ -102,7 +102,7 @@ public:
     QWidget* AirspaceTab(int index) const;
     const QString& MainLogDir() const { return mainLogDir_; }
     const QString& DropFolder() const { return dropFolder_; }
-    const TDownloadRequest& DownloadRequest() const { return download_; }
+    const TDownloadSelection& DownloadRequest() const { return download_; }
     bool PrintRequested() const { return printRequest_; }
     bool Busy() const { return busy_; }
     bool Started() const { return started_; }
@@ -229,7 +229,7 @@ private:
     QString dropFolder_;
     QString tempFolder_;
     QString csvEditor_;
-    TDownloadRequest download_;
+    TDownloadSelection download_;
     bool printRequest_ = false;
     bool suppressPageChange_ = false;
     bool created_ = false;

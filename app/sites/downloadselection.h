@@ -11,10 +11,12 @@ namespace faldmark {
 struct TDownloadSelection {
     enum Flag : int { kAllSites = 1, kSelected = 2, kFileList = 4, kExitAfterwards = 128 };
 
+    // 0 when no download is asked for; a "-D" alone means kSelected.
     int Flags = 0;
     // With kFileList: the site names of adl.dat.
     QStringList ListedSites;
 
+    bool Wanted() const { return Flags != 0; }
     bool Has(Flag f) const { return (Flags & f) != 0; }
 };
 

@@ -165,7 +165,7 @@ TEST_F(GuiTest, TheDeferredStartRunsTheGoToCommandAndKeepsPrintAndDownloadReques
     EXPECT_EQ(w->StoredStatus()->ViewEnd, 45210);
     EXPECT_TRUE(w->PrintRequested());
     EXPECT_EQ(w->DownloadRequest().Flags,
-              TDownloadRequest::AllSites | TDownloadRequest::Selected | TDownloadRequest::ExitAfterwards);
+              TDownloadSelection::kAllSites | TDownloadSelection::kSelected | TDownloadSelection::kExitAfterwards);
     // The date boxes show today.
     EXPECT_EQ(w->StatusFields().StatusStartDT->date(), QDate::currentDate());
     // Still pending: nothing prints or downloads them yet, and nothing closes.

@@ -67,14 +67,14 @@ TEST(DownloadSwitches, LettersAfterDashDAreReadUpToTheFirstOther) {
         int flags;
     } cases[] = {
         {"faldmark Demo1", 0},
-        {"faldmark -D", TDownloadRequest::Selected},
-        {"faldmark -DA", TDownloadRequest::Selected | TDownloadRequest::AllSites},
-        {"faldmark -DAX", TDownloadRequest::Selected | TDownloadRequest::AllSites | TDownloadRequest::ExitAfterwards},
+        {"faldmark -D", TDownloadSelection::kSelected},
+        {"faldmark -DA", TDownloadSelection::kSelected | TDownloadSelection::kAllSites},
+        {"faldmark -DAX", TDownloadSelection::kSelected | TDownloadSelection::kAllSites | TDownloadSelection::kExitAfterwards},
         // A repeated letter is the same bit; S adds nothing to the default.
-        {"faldmark -DSS", TDownloadRequest::Selected},
+        {"faldmark -DSS", TDownloadSelection::kSelected},
         // Scanning stops at the first other character (here a lower-case x).
-        {"faldmark -DAxX", TDownloadRequest::Selected | TDownloadRequest::AllSites},
-        {"faldmark -D X", TDownloadRequest::Selected},
+        {"faldmark -DAxX", TDownloadSelection::kSelected | TDownloadSelection::kAllSites},
+        {"faldmark -D X", TDownloadSelection::kSelected},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -86,16 +86,16 @@ TEST(DownloadSwitches, LettersAfterDashDAreReadUpToTheFirstOther) {
 TEST(DownloadSwitches, FReadsTheSiteListFromAdlDatWhenItIsThere) {
     TempDir dir;
     const QString logDir = QString::fromStdString(dir.path());
-    TDownloadRequest none = ParseDownloadSwitches(QStringLiteral("faldmark -DFX"), logDir);
-    EXPECT_TRUE(none.Has(TDownloadRequest::FileList));
-    EXPECT_TRUE(none.Sites.isEmpty());
+    TDownloadSelection none = ParseDownloadSwitches(QStringLiteral("faldmark -DFX"), logDir);
+    EXPECT_TRUE(none.Has(TDownloadSelection::kFileList));
+    EXPECT_TRUE(none.ListedSites.isEmpty());
 
     dir.Write("adl.dat", "Demo1\r\n  Ballymena  \r\n\r\nfarm 3\r\n");
-    TDownloadRequest listed = ParseDownloadSwitches(QStringLiteral("faldmark -DFX"), logDir);
-    EXPECT_EQ(listed.Flags, TDownloadRequest::Selected | TDownloadRequest::FileList | TDownloadRequest::ExitAfterwards);
-    EXPECT_EQ(listed.Sites, (QStringList{"Demo1", "Ballymena", "farm 3"}));
+    TDownloadSelection listed = ParseDownloadSwitches(QStringLiteral("faldmark -DFX"), logDir);
+    EXPECT_EQ(listed.Flags, TDownloadSelection::kSelected | TDownloadSelection::kFileList | TDownloadSelection::kExitAfterwards);
+    EXPECT_EQ(listed.ListedSites, (QStringList{"Demo1", "Ballymena", "farm 3"}));
     // Without F the list is not read.
-    EXPECT_TRUE(ParseDownloadSwitches(QStringLiteral("faldmark -DA"), logDir).Sites.isEmpty());
+    EXPECT_TRUE(ParseDownloadSwitches(QStringLiteral("faldmark -DA"), logDir).ListedSites.isEmpty());
 }
 
 TEST(CommandLine, SwitchesAreFoundInTheJoinedLineAndDiagnosticsInTheFirstArgument) {
