@@ -560,11 +560,11 @@ TEST_F(SitePagesTest, AnUnknownSiteArgumentOpensTheStoredSiteAndTheSelectorSwitc
     EXPECT_EQ(w->PageControl1()->tabText(0), QStringLiteral("Demo2"));
 
     // Choosing the other farm, as a user does, frees the open one and opens it.
-    const TSite* before = w->Site();
+    EXPECT_TRUE(w->Site()->Folder.endsWith(QStringLiteral("Demo2/"))) << w->Site()->Folder.toStdString();
     selector->setCurrentIndex(selector->findText(QStringLiteral("Demo1")));
     Run(50);
     ASSERT_NE(w->Site(), nullptr);
-    EXPECT_NE(w->Site(), before);
+    EXPECT_TRUE(w->Site()->Folder.endsWith(QStringLiteral("Demo1/"))) << w->Site()->Folder.toStdString();
     EXPECT_EQ(w->PageControl1()->tabText(0), QStringLiteral("Demo1"));
     EXPECT_EQ(w->StoredStatus()->SiteName, QStringLiteral("Demo1"));
     EXPECT_EQ(w->OverviewGrid()->Cell(0, 1), QStringLiteral("House 1"));
