@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "farms.h"
+#include "benchsite.h"
 #include "log1.h"
 #include "logwriter.h"
 
@@ -18,17 +18,9 @@ using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
-    farmgen::TGenericParams p;
-    p.units = 4;
-    p.airspaces = 1;
-    p.sensors = 8;
-    p.sensorTypes = {Wendal1::stTs4C, Wendal1::stRhs5V, Wendal1::stPt1K, Wendal1::stSdpl};
-    p.outputs = 2;
-    p.onOff = 2;
-    p.messages = 3;
-    p.days = 7;
-    p.interval = 60;
-    EncodeDate(2024, 1, 1, p.start);
+    TDateTime start = 0;
+    EncodeDate(2024, 1, 1, start);
+    const farmgen::TGenericParams p = BenchSiteParams(7, start);
     auto farm = farmgen::BuildGenericFarm(p);
     const size_t C = farm->channels.size();
 

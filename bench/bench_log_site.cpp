@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "farms.h"
+#include "benchsite.h"
 #include "rillog.h"
 #include "util/files.h"
 
@@ -26,19 +26,7 @@ constexpr int kDays = 365;
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 bool Generate(const std::string& folder, TDateTime start) {
-    farmgen::TGenericParams p;
-    p.procId = "bench";
-    p.units = 4;
-    p.airspaces = 1;
-    p.sensors = 8;
-    p.sensorTypes = {Wendal1::stTs4C, Wendal1::stRhs5V, Wendal1::stPt1K, Wendal1::stSdpl};
-    p.outputs = 2;
-    p.onOff = 2;
-    p.messages = 3;
-    p.days = kDays;
-    p.interval = 60;
-    p.start = start;
-    auto farm = farmgen::BuildGenericFarm(p);
+    auto farm = farmgen::BuildGenericFarm(BenchSiteParams(kDays, start));
     if (!farm || farm->channels.size() != 60) return false;
     farmgen::TFileLayout layout;
     layout.spanHours = 24;

@@ -1,6 +1,7 @@
 #include "linereader.h"
 
-#include <fcntl.h>
+#include "util/files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,13 +12,8 @@ namespace rillog {
 
 bool LineReader::Open(const std::string& path) {
     Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(path);
     if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders, devices, pipes
-        ::close(fd);
-        return false;
-    }
     fd_ = fd;
     eof_ = false;
     pos_ = len_ = 0;

@@ -22,12 +22,12 @@ bool ReadDay(const QString& field, int& day) {
 }  // namespace
 
 TGotoCommand ParseGotoCommand(const QString& text, int today) {
-    QString spec = text;
-    qsizetype at = spec.indexOf(QStringLiteral("-G"));
-    if (at >= 0) spec = spec.mid(at + 2);
-    spec = Unwrap(spec, u'"', u'"');
-    spec = Unwrap(spec, u'(', u')');
-    const QStringList fields = SplitCommaText(spec);
+    QString fieldsText = text;
+    qsizetype at = fieldsText.indexOf(QStringLiteral("-G"));
+    if (at >= 0) fieldsText = fieldsText.mid(at + 2);
+    fieldsText = Unwrap(fieldsText, u'"', u'"');
+    fieldsText = Unwrap(fieldsText, u'(', u')');
+    const QStringList fields = SplitCommaText(fieldsText);
 
     TGotoCommand cmd;
     cmd.Site = fields.value(0);

@@ -24,7 +24,7 @@ struct TGotoCommand {
     int ViewDays = 7;
 };
 
-// Reads the spec after "-G" (the whole text when there is none); today is
+// Reads the go-to fields after "-G" (the whole text when there is none); today is
 // the current day number.  With fewer than four fields the period is the
 // last seven days up to the last logged time.  A day field that is not a
 // whole number leaves the period's first day at 0 or its last at today.

@@ -27,6 +27,9 @@ bool FileExists(const std::string& path);
 std::string HomeFolder();
 // "~" or "~/..." at the start of a path becomes the home folder.
 std::string ExpandHome(std::string_view path);
+// A read-only descriptor of a regular file (folders, devices and pipes are
+// refused); -1 when there is none.
+int OpenRegularFile(const std::string& path);
 // The whole content of a regular file; false (and out empty) when there is
 // no such file or it cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& out);

@@ -20,11 +20,10 @@
 #include "recordingscreen.h"
 #include "sites/site.h"
 #include "tempdir.h"
+#include "testfiles.h"
 #include "util/datetime.h"
 
 namespace faldmark::test {
-
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 inline TDateTime Day(int y, int m, int d) {
     TDateTime t = 0;

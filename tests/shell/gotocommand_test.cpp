@@ -47,7 +47,7 @@ TEST(GotoCommand, ReadsSiteAirspaceChartAndPeriod) {
         // Blanks end unquoted fields, as in all comma text: "Temps" becomes
         // the first day, which is no number.
         {"faldmark -GDemo1,House 1,Temps", "Demo1", "House", "1", 0, kToday},
-        // Without -G the whole text is the spec.
+        // Without -G the whole text holds the go-to fields.
         {"Demo1,House1", "Demo1", "House1", "", 0, 7},
     };
     for (const Case& c : cases) {

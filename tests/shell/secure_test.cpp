@@ -17,20 +17,11 @@
 #include "shell/encr.h"
 #include "sites/sites.h"
 #include "tempdir.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::string ReadBytes(const std::string& path) {
-    QFile f(Q(path));
-    if (!f.open(QIODevice::ReadOnly)) return "<missing>";
-    return f.readAll().toStdString();
-}
-
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 class SecureTest : public ::testing::Test {
 protected:

@@ -16,12 +16,11 @@
 #include "qtprint.h"
 #include "shell/newversion.h"
 #include "tempdir.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);

@@ -15,12 +15,11 @@
 #include "qtprint.h"
 #include "recordingscreen.h"
 #include "tempdir.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const char kSiteIni[] =
     "[Site]\r\n"
