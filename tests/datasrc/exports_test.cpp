@@ -4,27 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "shellrun.h"
 #include "tempdir.h"
 
 namespace {
 
 std::string RunCli(const std::string& args, int* status = nullptr) {
     std::string cmd = std::string(RILLOG_CLI) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int rc = pclose(p);
-    if (status) *status = WEXITSTATUS(rc);
-    return out;
+    return RunShell(cmd, status);
 }
 
 std::string RunCliWithInput(const std::string& args, const std::string& input, int* status) {

@@ -2,14 +2,11 @@
 // messages on stderr, and the exit status.
 #pragma once
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "shellrun.h"
 #include "tempdir.h"
 
 struct CliRun {
@@ -25,12 +22,7 @@ inline CliRun Cli(const TempDir& dir, const std::string& args, bool ownHome = fa
         env += "HOME='" + dir.file("home") + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CONFIG_DIRS= XDG_DATA_DIRS= ";
     std::string cmd = env + "'" FALDMARK_CLI "' " + args + " 2>'" + errFile + "'";
     CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int rc = pclose(p);
-    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = RunShell(cmd, &r.status);
     std::ifstream in(errFile);
     std::stringstream ss;
     ss << in.rdbuf();

@@ -1,14 +1,13 @@
 // The commands: farmgen writing sites, rillog listing site files and
 // cleaning log folders.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
 
 #include "farms.h"
 #include "logwriter.h"
+#include "shellrun.h"
 #include "tempdir.h"
 #include "util/files.h"
 
@@ -16,16 +15,7 @@ using namespace rillog;
 
 namespace {
 
-std::string RunCommand(const std::string& cmd, int* status = nullptr) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int rc = pclose(p);
-    if (status) *status = WEXITSTATUS(rc);
-    return out;
-}
+std::string RunCommand(const std::string& cmd, int* status = nullptr) { return RunShell(cmd + " 2>&1", status); }
 
 }  // namespace
 
