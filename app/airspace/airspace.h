@@ -98,6 +98,9 @@ public:
     void AddSeries(const std::vector<std::string>& names);
     void AddProperties(const std::vector<std::string>& names);
     TDataSeries* FindSeries(std::string_view name) const;
+    // A view cell as the report shows it: the value ("N/A" too), a blank
+    // and the column's units; empty while the cell is.
+    QString DrawnCell(const TView& view, int item) const;
     // The cell of the first report column of that full name in view
     // `viewIndex`; empty when there is none.
     QString ViewCell(const QString& columnName, int viewIndex) const;
@@ -131,7 +134,12 @@ public:
     // Asks "Delete batch commencing <start>?"; on Yes deletes the file and
     // reloads the batch list.  True when deleted.
     bool DeleteBatch(const TBatch& batch);
-    // Every batch file of the airspace, in folder order.
+    // Every batch file of the airspace, in folder order: each Code*.bch of
+    // two lines or more, but for those of another airspace whose code
+    // begins with this one or the other way round: a file named by another
+    // airspace's code and its first day, or one whose name begins with a
+    // longer code of another airspace, unless it is named by this
+    // airspace's code and its first day.
     std::vector<std::unique_ptr<TBatch>> LoadBatches();
     void ToggleShowBatches();
     // Writes the model file of a batch: the columns with a model name, under
@@ -190,6 +198,9 @@ private:
     void WriteGridFile() const;
     void WriteBatchFile(const QString& path) const;
     std::unique_ptr<TBatch> ReadBatchFile(const QString& path, const QString& name);
+    // Whether a batch file of this name whose first day is `start` is this
+    // airspace's (see LoadBatches).
+    bool OwnsBatchFile(const QString& name, TDateTime start) const;
     QString CaptionOfBatch() const;
 
     TSite& site_;

@@ -147,6 +147,25 @@ std::vector<std::unique_ptr<TBatch>> TAirspace::LoadBatches() {
     return batches;
 }
 
+bool TAirspace::OwnsBatchFile(const QString& name, TDateTime start) const {
+    // The mask Code + "*" also matches other airspaces' files when one code
+    // begins with the other: H1 and H10, or H1 and H14, whose names
+    // H1 + 45323 and H14 + 45323 read alike.  A file written under a code
+    // for its first day is that code's; otherwise one whose name begins
+    // with a longer code of another airspace is that airspace's; any other
+    // is this one's, a renamed file (H1old.bch) too.
+    const QString day = QString::number(WholeDays(start)) + QStringLiteral(".bch");
+    if (name.compare(Code + day, Qt::CaseInsensitive) == 0) return true;
+    for (const auto& other : site_.Airspaces) {
+        if (other.get() == this || other->Code.compare(Code, Qt::CaseInsensitive) == 0) continue;
+        if (name.compare(other->Code + day, Qt::CaseInsensitive) == 0) return false;
+        if (other->Code.size() > Code.size() && other->Code.startsWith(Code, Qt::CaseInsensitive) &&
+            name.startsWith(other->Code, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
 std::unique_ptr<TBatch> TAirspace::ReadBatchFile(const QString& path, const QString& name) {
     const QStringList lines = NonBlankLines(path);
     if (lines.size() <= 1) return nullptr;
@@ -155,11 +174,7 @@ std::unique_ptr<TBatch> TAirspace::ReadBatchFile(const QString& path, const QStr
     if (!ReadIsoDate(SplitCommaText(lines[1]).value(0), batch->Start) ||
         !ReadIsoDate(SplitCommaText(lines.last()).value(0), batch->End))
         return nullptr;
-    // The mask Code + "*" also matches the files of airspaces whose code
-    // begins with this one (H1 and H10): a file is this airspace's only when
-    // its name is the code and the day number of its first date.
-    if (name.compare(Code + QString::number(WholeDays(batch->Start)) + QStringLiteral(".bch"), Qt::CaseInsensitive) != 0)
-        return nullptr;
+    if (!OwnsBatchFile(name, batch->Start)) return nullptr;
 
     batch->Cells << DateToStr(batch->Start, Formats());
     const QStringList header = SplitCommaText(lines[0]);

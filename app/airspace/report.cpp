@@ -101,6 +101,12 @@ const TReportGrid& TAirspace::FillGrid() {
     return Grid;
 }
 
+QString TAirspace::DrawnCell(const TView& view, int item) const {
+    const QString value = view.Cells.value(item);
+    const QString& units = ReportItems.at(static_cast<size_t>(item))->Units;
+    return value.isEmpty() || units.isEmpty() ? value : value + u' ' + units;
+}
+
 TReportGrid TAirspace::BuildGrid(bool withBatches) const {
     TReportGrid grid;
     QStringList header{QString()};

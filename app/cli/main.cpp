@@ -5,11 +5,11 @@
 // Messages go to stderr; questions are answered by --yes or --no, or refused.
 #include <QCoreApplication>
 #include <cstdio>
+#include <exception>
 #include <iterator>
 
 #include "cli/commands.h"
 #include "platform/consolescreen.h"
-#include "platform/error.h"
 #include "platform/formats.h"
 #include "platform/screen.h"
 
@@ -94,8 +94,14 @@ int main(int argc, char** argv) {
         int status;
         try {
             status = cmd.run(args);
-        } catch (const Error& e) {
+        } catch (const std::exception& e) {
+            // The program's own errors and any other (an expression's range
+            // error, a property that is not a number, memory) end the
+            // command with its message, never an abort.
             std::fprintf(stderr, "faldmark-cli: %s\n", e.what());
+            status = 1;
+        } catch (...) {
+            std::fprintf(stderr, "faldmark-cli: %s failed with an unknown error\n", cmd.name);
             status = 1;
         }
         SetScreen(nullptr);

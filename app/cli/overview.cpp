@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/opensite.h"
 #include "cli/table.h"
+#include "sites/site.h"
 #include "util/datetime.h"
 
 namespace faldmark::cli {
@@ -24,6 +25,15 @@ int Overview(const QStringList& words) {
     overview.Show(*open->Site, tab);
     if (args.Has(QStringLiteral("--csv"))) {
         PrintCsv(overview.Grid.Rows);
+        return 0;
+    }
+    // Without columns or airspaces there is no period to name.
+    if (overview.Columns.empty()) {
+        PrintLine(open->Site->Caption() + QStringLiteral(": the site has no overview columns"));
+        return 0;
+    }
+    if (open->Site->Airspaces.empty()) {
+        PrintLine(open->Site->Caption() + QStringLiteral(": the site has no airspaces"));
         return 0;
     }
     PrintLine(QStringLiteral("%1: %2 to %3").arg(open->Site->Caption(),

@@ -33,9 +33,7 @@ std::unique_ptr<TMyLogMgr> OpenModel(const TSite& site, const QString& file) {
 // The cell as the window draws it: the value, a blank and the units, and
 // with model values the model value after it.
 QString ShownCell(const TAirspace& airspace, const TView& view, int item) {
-    const TReportDI& column = *airspace.ReportItems[static_cast<size_t>(item)];
-    QString text = view.Cells.value(item);
-    if (!column.Units.isEmpty() && !text.isEmpty() && text != QLatin1String("N/A")) text += u' ' + column.Units;
+    const QString text = airspace.DrawnCell(view, item);
     const QString model = view.ModelCells[TReportDI::kModelValue].value(item);
     if (view.HasModel && !model.isEmpty()) {
         switch (airspace.ModelBand(view, item)) {

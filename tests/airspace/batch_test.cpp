@@ -16,10 +16,11 @@ using namespace faldmark::test;
 namespace {
 
 // Ten days from 1 January 2024; A is day + 1 all day, W 4 in every row.
-void WriteData(SiteFixture& f, const std::string& siteLines = "ReportCols=A,W_Sum,P\n") {
-    f.WriteSiteIni(siteLines, {"House 1 (H1)", "House 2 (H2)"},
+void WriteData(SiteFixture& f, const std::string& siteLines = "ReportCols=A,W_Sum,P\n",
+               const std::vector<std::string>& airspaces = {"House 1 (H1)", "House 2 (H2)"}) {
+    f.WriteSiteIni(siteLines, airspaces,
                    "[Report Columns]\nA=@AVE(#A)[1,C,,,,AModel]\nW_Sum=@TOTAL(#W)[0,l,,,,Water]\nP=@LAST(#P)[0]\n");
-    f.WriteCsv({"H1A", "H1W", "H1P", "H2A"}, Day(2024, 1, 1), 96 * 10, [](size_t s, int r) -> std::string {
+    f.WriteCsv({"H1A", "H1W", "H1P", "H2A", "H14A"}, Day(2024, 1, 1), 96 * 10, [](size_t s, int r) -> std::string {
         return s == 1 ? "4" : s == 2 ? "50" : std::to_string(r / 96 + 1);
     });
 }
@@ -74,7 +75,7 @@ TEST(Batch, DefiningWritesOneLinePerDayWhateverTheDayStart) {
 
 TEST(Batch, LoadingReadsTheAirspacesFilesOnly) {
     SiteFixture f;
-    WriteData(f);
+    WriteData(f, "ReportCols=A,W_Sum,P\n", {"House 1 (H1)", "House 2 (H2)", "House 14 (H14)"});
     const std::string dir = "farm/batches/";
     // A column added after the file was written shows an empty cell; a value
     // that is no number is left out of the mean; a column without numbers
@@ -82,27 +83,37 @@ TEST(Batch, LoadingReadsTheAirspacesFilesOnly) {
     f.dir.Write(dir + H1File(Day(2024, 2, 1)), "Date,P,A\n2024-02-01,\"x\",1\n2024-02-02,\"\",2\n2024-02-05,,x\n");
     f.dir.Write(dir + H1File(Day(2024, 3, 1)), "Date,A\n2024-03-01,7\n");
     f.dir.Write(dir + H1File(Day(2024, 4, 1)), "Date,A\n");  // no day: not a batch
-    // House 14's file also begins with "H1"; so does a file of another name.
+    // House 14's files also begin with "H1", and House 1's with "H14": each
+    // file is the airspace's whose code and first day name it.  A renamed
+    // file is House 1's all the same.
     f.dir.Write(dir + "H14" + std::to_string(WholeDays(Day(2024, 5, 1))) + ".bch", "Date,A\n2024-05-01,9\n");
-    f.dir.Write(dir + "H1x.bch", "Date,A\n2024-05-01,9\n");
+    f.dir.Write(dir + "H14old.bch", "Date,A\n2024-05-05,10\n");
+    f.dir.Write(dir + "H1old.bch", "Date,A\n2024-01-05,3\n2024-01-06,4\n");
     f.dir.Write(dir + "h2" + std::to_string(WholeDays(Day(2024, 6, 1))) + ".BCH", "Date,A\n2024-06-01,5\n");
     f.Open();
 
     TAirspace& a = f.Airspace();
     a.MakeCurrent();
     a.PresentReport();
-    ASSERT_EQ(a.Batches.size(), 2u);
+    ASSERT_EQ(a.Batches.size(), 3u);
     // Newest first.
     EXPECT_EQ(a.Batches[0]->Start, Day(2024, 3, 1));
     EXPECT_EQ(a.Batches[0]->Cells, (QStringList{"2024-03-01", "7.0 C", "", ""}));
     EXPECT_EQ(a.Batches[1]->End, Day(2024, 2, 5));
     EXPECT_EQ(a.Batches[1]->Cells, (QStringList{"2024-02-01", "1.5 C", "", "N/A"}));
     EXPECT_EQ(a.ReportItems[0]->WidestText, "1.5 C");  // the first of the longest
+    EXPECT_EQ(a.Batches[2]->Cells, (QStringList{"2024-01-05", "3.5 C", "", ""}));
+    EXPECT_EQ(a.Batches[2]->Path.toStdString(), f.Folder() + "batches/H1old.bch");
 
     TAirspace& h2 = f.Airspace(1);
     h2.PresentReport();
     ASSERT_EQ(h2.Batches.size(), 1u);
     EXPECT_EQ(h2.Batches[0]->Cells[1], "5.0 C");
+    TAirspace& h14 = f.Airspace(2);
+    h14.PresentReport();
+    ASSERT_EQ(h14.Batches.size(), 2u);
+    EXPECT_EQ(h14.Batches[0]->Cells[1], "10.0 C");
+    EXPECT_EQ(h14.Batches[1]->Cells[1], "9.0 C");
 }
 
 TEST(Batch, DeletingAsksAndShowingTheRowsIsKeptPerAirspace) {
