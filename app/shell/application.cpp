@@ -1,9 +1,9 @@
 #include "shell/application.h"
 
-#include <QMessageBox>
 #include <exception>
 
 #include "platform/error.h"
+#include "platform/screen.h"
 
 namespace faldmark {
 
@@ -19,14 +19,19 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     } catch (const Error& e) {
         ShowException(e.Message());
     } catch (const std::exception& e) {
-        ShowException(QString::fromLocal8Bit(e.what()));
+        // An expression's range error, a property that is not a number and
+        // any other failure of the core end here as a message too.
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("An unknown error occurred"));
     }
     return false;
 }
 
 void TApplication::ShowException(const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Faldmark"), message, QMessageBox::Ok);
-    box.exec();
+    // Through the program's screen: the main window's message box while it
+    // is there, stderr before and after.
+    Screen().ShowMessage(message, TScreen::MessageKind::Warning);
 }
 
 }  // namespace faldmark

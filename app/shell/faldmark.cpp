@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &TForm1::StartFinished, &window, [&instance] { instance.Hold(false); });
         try {
             if (!window.FormCreate()) return 0;  // ended while asking for the main logging directory
-        } catch (const Error& e) {
-            TApplication::ShowException(e.Message());
+        } catch (const std::exception& e) {
+            TApplication::ShowException(QString::fromUtf8(e.what()));
+            return 1;
+        } catch (...) {
+            TApplication::ShowException(QStringLiteral("An unknown error occurred"));
             return 1;
         }
         if (TTerminationSignals::Requested()) return 0;

@@ -36,6 +36,7 @@
 #include "platform/inireg.h"
 #include "platform/folders.h"
 #include "platform/storedstatus.h"
+#include "shell/application.h"
 #include "shell/mainstatus.h"
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
@@ -291,7 +292,20 @@ void TForm1::DeferredStart() {
     }
     status_->Clear();
     if (CommandLine().HasDownload()) download_ = ParseDownloadSwitches(CommandLine().Text(), mainLogDir_);
+    try {
+        OpenStartSite();
+    } catch (const std::exception& e) {
+        // A site whose report cannot be computed (a range error, a property
+        // that is not a number): said as the default handler says it, and
+        // the start still finishes, so that hand-overs are taken.
+        TApplication::ShowException(QString::fromUtf8(e.what()));
+    }
+    // The preferences dialog loads its values here once it exists.
+    started_ = true;
+    emit StartFinished();
+}
 
+void TForm1::OpenStartSite() {
     if (!CommandLine().HasGoto()) {
         bool selected = false;
         if (actions_.SitesCombo->count() == 1) {
@@ -316,9 +330,6 @@ void TForm1::DeferredStart() {
     } else {
         GotoCommand(CommandLine().Text());
     }
-    // The preferences dialog loads its values here once it exists.
-    started_ = true;
-    emit StartFinished();
 }
 
 void TForm1::LoadSiteList(const TProgramFolders& folders) {

@@ -133,6 +133,9 @@ private:
     void ApplySettings();
     void FormShow();
     void DeferredStart();
+    // The site, airspace and chart the command line or the stored status
+    // name.
+    void OpenStartSite();
     void IdleUpdate();
     void CheckNewVersion();
     void FormClose();

@@ -112,6 +112,22 @@ TReportGridView::TReportGridView(QWidget* parent) : QTableWidget(parent) {
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
         if (col > 0 && col < columnCount() - 1) emit RowDoubleClicked(row + 1);
     });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TReportGridView::OnSectionResized);
+}
+
+void TReportGridView::OnSectionResized(int col, int, int width) {
+    // Only the user's own sizing counts: the grid's (texts, model values,
+    // the filler) is never kept.
+    if (filling_ || sizing_ || col < 0 || col >= columnCount() - 1 || col >= baseWidths_.size()) return;
+    baseWidths_[col] = width;
+    userSized_ = true;
+}
+
+void TReportGridView::SetColumnWidthQuietly(int col, int width) {
+    const bool was = sizing_;
+    sizing_ = true;
+    setColumnWidth(col, width);
+    sizing_ = was;
 }
 
 void TReportGridView::ShowReport(TAirspace* airspace) {
@@ -156,9 +172,7 @@ void TReportGridView::ShowReport(TAirspace* airspace) {
             item->setFlags(data ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
             QString drawn = texts.value(c);
             if (data && view) {
-                const TReportDI& column = *airspace->ReportItems[static_cast<size_t>(c - 1)];
-                const QString value = view->Cells.value(c - 1);
-                drawn = value.isEmpty() || column.Units.isEmpty() ? value : value + u' ' + column.Units;
+                drawn = airspace->DrawnCell(*view, c - 1);
                 if (view->HasModel) {
                     const QString model = view->ModelCells[TReportDI::kModelValue].value(c - 1);
                     if (!model.isEmpty()) {
@@ -175,12 +189,16 @@ void TReportGridView::ShowReport(TAirspace* airspace) {
 
     // Widths: the stored ones; a column never sized by the user fits its
     // texts (the designed default is narrower than today's fonts).  The
-    // filler is sized by Fit.
+    // filler is sized by Fit.  These are the widths kept when the user
+    // sizes a column; model values only widen what is shown.
     const bool stored = airspace->Site().UserIni->ValueExists(airspace->Name, QStringLiteral("GridCols"));
+    baseWidths_.fill(0, cols);
+    userSized_ = false;
     for (int c = 0; c + 1 < cols && c < TAirspace::kMaxColumns; ++c) {
         int w = airspace->ColWidths[static_cast<size_t>(c)];
-        if (!stored) w = std::max(w, ContentWidth(c));
-        setColumnWidth(c, std::max(1, w));
+        if (!stored) w = std::max(w, ContentWidth(c, false));
+        baseWidths_[c] = std::max(1, w);
+        SetColumnWidthQuietly(c, baseWidths_[c]);
     }
     if (showModel_) WidenForModel();
 
@@ -195,7 +213,7 @@ void TReportGridView::ShowReport(TAirspace* airspace) {
     filling_ = false;
 }
 
-int TReportGridView::ContentWidth(int col) const {
+int TReportGridView::ContentWidth(int col, bool withModel) const {
     const int pad = 3 * kTextInset;
     int w = horizontalHeader()->fontMetrics().horizontalAdvance(horizontalHeaderItem(col)->text()) + 4 * kTextInset;
     QFont bold = font();
@@ -207,7 +225,7 @@ int TReportGridView::ContentWidth(int col) const {
         if (!it) continue;
         int cell = boldMetrics.horizontalAdvance(it->data(kDrawnRole).toString()) + pad;
         const QString model = it->data(kModelRole).toString();
-        if (showModel_ && !model.isEmpty())
+        if (withModel && !model.isEmpty())
             cell = widestValue_.value(col) + kModelGap + modelMetrics.horizontalAdvance(model) + pad;
         w = std::max(w, cell);
     }
@@ -217,14 +235,20 @@ int TReportGridView::ContentWidth(int col) const {
 void TReportGridView::SetShowModel(bool on) {
     if (showModel_ == on) return;
     showModel_ = on;
-    if (on) WidenForModel();
+    if (on) {
+        WidenForModel();
+    } else {
+        // Back to the widths without the model values.
+        for (int c = 1; c + 1 < columnCount() && c < baseWidths_.size(); ++c)
+            if (baseWidths_[c] > 0 && columnWidth(c) != baseWidths_[c]) SetColumnWidthQuietly(c, baseWidths_[c]);
+    }
     viewport()->update();
 }
 
 void TReportGridView::WidenForModel() {
     for (int c = 1; c + 1 < columnCount(); ++c) {
-        const int w = ContentWidth(c);
-        if (columnWidth(c) < w) setColumnWidth(c, w);
+        const int w = ContentWidth(c, true);
+        if (columnWidth(c) < w) SetColumnWidthQuietly(c, w);
     }
 }
 
@@ -264,16 +288,15 @@ void TReportGridView::OnCurrentCellChanged(int row, int col, int previousRow, in
 }
 
 bool TReportGridView::CopyColWidths() {
-    if (!airspace_) return false;
-    bool changed = false;
+    if (!airspace_ || !userSized_) return false;
+    userSized_ = false;
+    const int filler = columnCount() - 1;
     for (int c = 0; c < columnCount() && c < TAirspace::kMaxColumns; ++c) {
-        const int w = columnWidth(c);
-        int32_t& kept = airspace_->ColWidths[static_cast<size_t>(c)];
-        // The filler follows the window's width; that alone is no change.
-        if (kept != w && c < columnCount() - 1) changed = true;
-        kept = w;
+        // The filler follows the window's width.
+        const int w = c < filler && c < baseWidths_.size() ? baseWidths_[c] : columnWidth(c);
+        airspace_->ColWidths[static_cast<size_t>(c)] = w;
     }
-    return changed;
+    return true;
 }
 
 void TReportGridView::Fit() {
@@ -284,7 +307,7 @@ void TReportGridView::Fit() {
         int used = 0;
         for (int c = 0; c < filler; ++c) used += columnWidth(c);
         const int w = std::max(1, viewport()->width() - used);
-        if (columnWidth(filler) != w) setColumnWidth(filler, w);
+        if (columnWidth(filler) != w) SetColumnWidthQuietly(filler, w);
     }
     constexpr int kMaxRowsShown = 8;
     int h = horizontalHeader()->height() + 2 * frameWidth() +

@@ -55,8 +55,11 @@ public:
     bool IsBatchRow(int row) const { return airspace_ && row > viewRows_; }
     int ViewRows() const { return viewRows_; }
 
-    // Copies the grid's column widths into the airspace's ColWidths; true
-    // when any of them changed.
+    // When the user has sized a column since the last copy: copies the
+    // widths into the airspace's ColWidths and returns true.  What is
+    // copied is the user's widths and, for the other columns, the widths
+    // they have without model values; the grid's own sizing alone copies
+    // nothing.
     bool CopyColWidths();
     // The filler fills the width the columns leave; the grid is as high as
     // its rows, at most eight of them below the headings.
@@ -71,7 +74,11 @@ signals:
 private:
     friend class TReportCellPainter;
     void OnCurrentCellChanged(int row, int col, int previousRow, int previousCol);
-    int ContentWidth(int col) const;
+    int ContentWidth(int col, bool withModel) const;
+    // A header section sized by the user.
+    void OnSectionResized(int col, int oldWidth, int width);
+    // The grid sizes a column: not a width the user set.
+    void SetColumnWidthQuietly(int col, int width);
     // Columns too narrow for a value and its model value grow to show both.
     void WidenForModel();
 
@@ -80,6 +87,11 @@ private:
     int selectedCol_ = 0;
     int viewRows_ = 0;
     bool filling_ = false;
+    bool sizing_ = false;
+    // Per column: its width without model values, the user's when sized by
+    // the user; and whether the user sized one since the last copy.
+    QList<int> baseWidths_;
+    bool userSized_ = false;
     // Per column: the width of its widest value, after which a model value
     // is drawn.
     QList<int> widestValue_;

@@ -9,17 +9,20 @@
 #include "platform/helpers.h"
 #include "platform/inireg.h"
 #include "platform/folders.h"
+#include "platform/screen.h"
 
 namespace faldmark {
 
 namespace {
 
-bool MadeFolder(const QString& folder) {
+// Empty when the folder exists or was made, else why it cannot be used.
+QString FolderProblem(const QString& folder) {
+    if (folder.isEmpty()) return QStringLiteral("No folder was given for the Main Logging Directory");
     try {
         EnsureFolder(folder);
-        return true;
-    } catch (const Error&) {
-        return false;
+        return QString();
+    } catch (const Error& e) {
+        return e.Message();
     }
 }
 
@@ -50,17 +53,23 @@ QString MainLogDirFromAnswer(const QString& answer) {
 std::optional<QString> FindMainLogDir(TIniReg& settings,
                                       const std::function<std::optional<QString>(const QString&)>& ask,
                                       const std::function<bool()>& stop) {
-    QString dir = ToSlashes(settings.ReadString(QStringLiteral("MainLogDir"), DefaultMainLogDir()));
-    while (dir.isEmpty() || !DirectoryExists(dir)) {
+    const QString dir = ToSlashes(settings.ReadString(QStringLiteral("MainLogDir"), DefaultMainLogDir()));
+    if (!dir.isEmpty() && DirectoryExists(dir)) return WithSlash(dir);
+    QString offered = dir;
+    for (;;) {
         if (stop()) return std::nullopt;
-        std::optional<QString> answer = ask(dir);
-        if (!answer) continue;  // a cancelled box asks again
-        QString folder = MainLogDirFromAnswer(*answer);
-        if (folder.isEmpty() || !MadeFolder(folder)) continue;
-        dir = folder;
-        settings.WriteString(QStringLiteral("MainLogDir"), dir);
+        std::optional<QString> answer = ask(offered);
+        if (!answer) return std::nullopt;  // cancelled: the program ends
+        const QString folder = MainLogDirFromAnswer(*answer);
+        const QString problem = FolderProblem(folder);
+        if (problem.isEmpty()) {
+            settings.WriteString(QStringLiteral("MainLogDir"), folder);
+            return folder;
+        }
+        // Said, and asked again with the answer kept for mending.
+        Screen().ShowMessage(problem, TScreen::MessageKind::Warning);
+        offered = *answer;
     }
-    return WithSlash(dir);
 }
 
 }  // namespace faldmark

@@ -22,11 +22,12 @@ bool TakeOverFile(const QString& fromFolder, const QString& name, const QString&
 QString MainLogDirFromAnswer(const QString& answer);
 
 // The main logging directory, ending in "/": the setting MainLogDir
-// (default ~/Faldmark/Data/).  While that folder does not exist, ask(current)
-// is called; an answer naming a folder that exists or can be made is
-// written to MainLogDir; no answer (cancelled) asks again.  stop() is
-// consulted before each question: when it is true the search ends with
-// nothing.
+// (default ~/Faldmark/Data/).  While that folder does not exist, ask(offered)
+// is called, first with the setting; an answer naming a folder that exists
+// or can be made is written to MainLogDir.  Any other answer is refused with
+// the reason, shown as a warning on the screen, and asked for again with the
+// answer offered.  No answer (cancelled) ends the search with nothing, and
+// nothing is written; so does stop(), consulted before each question.
 std::optional<QString> FindMainLogDir(TIniReg& settings,
                                       const std::function<std::optional<QString>(const QString&)>& ask,
                                       const std::function<bool()>& stop);

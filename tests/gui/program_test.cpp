@@ -130,31 +130,68 @@ TEST_F(GuiTest, AnErrorNoHandlerCaughtIsShownAndTheProgramGoesOn) {
 
 TEST_F(GuiTest, TheMainLoggingDirectoryIsAskedForUntilAUsableOneIsGiven) {
     TIniReg(QStringLiteral("Settings")).DeleteValue(QStringLiteral("MainLogDir"));
+    WriteText(QString::fromStdString(dir.path()) + QStringLiteral("plain-file"), "x");
+    const QString refused = QString::fromStdString(dir.path()) + QStringLiteral("plain-file/data");
     const QString chosen = QString::fromStdString(dir.path()) + QStringLiteral("farms/data");
-    QStringList prompts;
+    QStringList prompts, warnings;
     int round = 0;
     std::function<void(QWidget*)> answer = [&](QWidget* m) {
+        if (auto* warning = qobject_cast<QMessageBox*>(m)) {
+            warnings << warning->text();
+            WhenModal(answer);
+            warning->accept();
+            return;
+        }
         auto* box = qobject_cast<QInputDialog*>(m);
         ASSERT_NE(box, nullptr);
         prompts << box->windowTitle() + u'|' + box->labelText() + u'|' + box->textValue();
         if (++round == 1) {
             WhenModal(answer);
-            box->reject();  // a cancelled box asks again
+            box->setTextValue(refused);  // a file stands in the way: refused with the reason
         } else {
             box->setTextValue(chosen);
-            box->accept();
         }
+        box->accept();
     };
     WhenModal(answer);
     SetCommandLine(TCommandLine({QStringLiteral("faldmark")}));
     TForm1 w;
     ASSERT_TRUE(w.FormCreate());
-    const QString prompt = QStringLiteral("Main Logging Directory|Enter the full path of the Main Logging Directory|") +
-                           home + QStringLiteral("/Faldmark/Data/");
-    EXPECT_EQ(prompts, (QStringList{prompt, prompt}));
+    const QString prompt = QStringLiteral("Main Logging Directory|Enter the full path of the Main Logging Directory|");
+    EXPECT_EQ(prompts, (QStringList{prompt + home + QStringLiteral("/Faldmark/Data/"), prompt + refused}));
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Cannot create folder ") + refused + QStringLiteral("/: Not a directory")});
     EXPECT_EQ(w.MainLogDir(), chosen + u'/');
     EXPECT_TRUE(DirectoryExists(chosen));
     EXPECT_EQ(Settings().ReadString(QStringLiteral("MainLogDir"), {}), chosen + u'/');
+}
+
+TEST_F(GuiTest, CancelOnTheMainLoggingDirectoryQuestionEndsTheProgramWritingNothing) {
+    TIniReg(QStringLiteral("Settings")).DeleteValue(QStringLiteral("MainLogDir"));
+    const QString before = ReadText(registry);
+    int asked = 0;
+    WhenModal([&](QWidget* m) {
+        auto* box = qobject_cast<QInputDialog*>(m);
+        ASSERT_NE(box, nullptr);
+        ++asked;
+        box->reject();
+    });
+    SetCommandLine(TCommandLine({QStringLiteral("faldmark")}));
+    {
+        TForm1 w;
+        EXPECT_FALSE(w.FormCreate());
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not asked again
+    }
+    // No value is written (reading a key may still leave it, empty, in
+    // the file), no folder made.
+    QStringList values;
+    for (const QString& line : ReadText(registry).split(u'\n'))
+        if (line.startsWith(u'"')) values << line;
+    QStringList valuesBefore;
+    for (const QString& line : before.split(u'\n'))
+        if (line.startsWith(u'"')) valuesBefore << line;
+    EXPECT_EQ(values, valuesBefore);
+    EXPECT_FALSE(QDir(home + QStringLiteral("/Faldmark")).exists());
 }
 
 TEST_F(GuiTest, TheDeferredStartRunsTheGoToCommandAndKeepsPrintAndDownloadRequests) {
@@ -300,8 +337,8 @@ TEST_F(ProgramTest, AHandedOverGoToCommandMovesTheFirstInstanceToTheHouse) {
     EXPECT_EQ(Settings().ReadString(QStringLiteral("SiteName"), {}), QStringLiteral("Demo1"));
     EXPECT_FALSE(Settings().ReadBool(QStringLiteral("ShowOverview"), true));
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("ViewDays"), 0), 6);
-    // The house's column widths were kept while it was shown.
-    EXPECT_FALSE(TIniFile(logDir + QStringLiteral("Demo1/qkuser.ini"))
+    // Shown, not sized by the user: no column widths are kept.
+    EXPECT_TRUE(TIniFile(logDir + QStringLiteral("Demo1/qkuser.ini"))
                      .ReadString(QStringLiteral("House 2"), QStringLiteral("GridCols"), {})
                      .isEmpty());
 }

@@ -423,6 +423,94 @@ TEST_F(SitePagesTest, ModelDataColourTheFiguresAndFollowThemInBlue) {
     EXPECT_EQ(count(3, 2, blue), 0);
 }
 
+TEST_F(SitePagesTest, ModelValuesWidenTheColumnsOnlyWhileTheyAreShown) {
+    auto widths = [](const TReportGridView* g) {
+        QList<int> w;
+        for (int c = 0; c + 1 < g->columnCount(); ++c) w << g->columnWidth(c);
+        return w;
+    };
+    auto stored = [&] {
+        return TIniFile(farm + QStringLiteral("qkuser.ini")).ReadString(QStringLiteral("House 1"), QStringLiteral("GridCols"), {});
+    };
+    auto loadModel = [&](TForm1& w) {
+        WhenModal([&](QWidget* m) {
+            auto* box = qobject_cast<QInputDialog*>(m);
+            ASSERT_NE(box, nullptr);
+            box->setTextValue(QStringLiteral("broiler-targets.mdl"));
+            box->accept();
+        });
+        w.Actions().ModelData1->trigger();
+        Run(50);
+        ASSERT_TRUE(w.ReportGrid()->ShowModel());
+    };
+    QList<int> plain;
+    {
+        auto w = StartOnFarm();
+        w->PageControl1()->setCurrentWidget(w->AirspaceTab(0));
+        Run(50);
+        TReportGridView* g = w->ReportGrid();
+        plain = widths(g);
+        loadModel(*w);
+        EXPECT_GT(g->columnWidth(2), plain[2]);  // Temp and its model value
+        // The program's own sizing is no width the user set.
+        EXPECT_EQ(stored(), QString());
+        // Hidden again, the model values give their room back.
+        w->Actions().ShowModelData1->trigger();
+        EXPECT_EQ(widths(g), plain);
+    }
+    // Opened again without a model: the widths of before, not the wider
+    // ones the model values needed.
+    auto w = StartOnFarm();
+    w->PageControl1()->setCurrentWidget(w->AirspaceTab(0));
+    Run(50);
+    TReportGridView* g = w->ReportGrid();
+    EXPECT_EQ(widths(g), plain);
+    // A column the user sizes while model values show is kept, with the
+    // others as they are without model values.
+    loadModel(*w);
+    g->setColumnWidth(5, plain[5] + 20);
+    Run(50);
+    QList<int> expected = plain;
+    expected[5] += 20;
+    QStringList kept;
+    for (int width : expected) kept << QString::number(width);
+    EXPECT_TRUE(stored().startsWith(kept.join(u',') + u',')) << stored().toStdString();
+    w->Actions().ShowModelData1->trigger();
+    EXPECT_EQ(widths(g), expected);
+}
+
+TEST_F(SitePagesTest, AFailureWhileAReportIsComputedIsShownAndTheWindowGoesOn) {
+    // A house property that is not a number, read by an overview column.
+    TIniFile ini(farm + QStringLiteral("site.ini"));
+    ini.WriteString(QStringLiteral("Report Columns"), QStringLiteral("Stock"), QStringLiteral("~Stock[0,birds]"));
+    ini.WriteString(QStringLiteral("Site"), QStringLiteral("Overview"), QStringLiteral("Temp,Stock"));
+    ini.WriteString(QStringLiteral("Site"), QStringLiteral("ReportCols"), QStringLiteral("Temp,Stock"));
+    ini.WriteString(QStringLiteral("House 2"), QStringLiteral("Stock"), QStringLiteral("many"));
+    QStringList shown;
+    std::function<void(QWidget*)> accept = [&](QWidget* m) {
+        auto* box = qobject_cast<QMessageBox*>(m);
+        ASSERT_NE(box, nullptr);
+        shown << box->text();
+        box->accept();
+    };
+    WhenModal(accept);
+    auto w = Start();
+    ASSERT_TRUE(WaitStarted(*w));
+    ASSERT_TRUE(RunUntil([&] { return !shown.isEmpty(); }, 3000));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("'many' is not a valid floating point value (property Stock)")});
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->Busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Mended, the site opens as ever.
+    ini.WriteString(QStringLiteral("House 2"), QStringLiteral("Stock"), QStringLiteral("20000"));
+    w->Actions().SitesCombo->setCurrentIndex(-1);
+    w->Actions().SitesCombo->setCurrentIndex(0);
+    Run(50);
+    ASSERT_NE(w->Site(), nullptr);
+    EXPECT_EQ(w->OverviewGrid()->Cell(2, 2), QStringLiteral("20000birds"));
+    EXPECT_EQ(shown.size(), 1);
+}
+
 TEST_F(SitePagesTest, AGoToCommandOpensTheSiteTheHouseAndTheChartGroup) {
     auto w = StartOnFarm({QStringLiteral("-GDemo1,\"House 3\",Charts1")});
     ASSERT_NE(w->CurrentAirspace(), nullptr);

@@ -14,6 +14,7 @@
 #include "platform/inireg.h"
 #include "platform/registryfile.h"
 #include "qtprint.h"
+#include "recordingscreen.h"
 #include "shell/newversion.h"
 #include "tempdir.h"
 #include "testfiles.h"
@@ -102,20 +103,41 @@ TEST_F(MainLogDirTest, AnExistingFolderIsTakenWithoutAsking) {
 }
 
 TEST_F(MainLogDirTest, AMissingFolderIsAskedForUntilAUsableOneIsGiven) {
+    RecordingScreen screen;
     const QString missing = Q(dir.path() + "gone/");
     settings.WriteString(QStringLiteral("MainLogDir"), missing);
     dir.Write("blocked", "a file");
+    const QString blocked = Q(dir.file("blocked")) + QStringLiteral("/sub");
     const QString wanted = Q(dir.path() + "new/logging");
-    answers = {QString(), Q(dir.file("blocked")) + QStringLiteral("/sub"), QStringLiteral(""), wanted};
+    answers = {blocked, QStringLiteral("  "), wanted};
     EXPECT_EQ(Find(), wanted + u'/');
-    // Cancelled, not creatable, blank: asked again, always with the stored value.
-    EXPECT_EQ(asked, (QStringList{missing, missing, missing, missing}));
+    // Not creatable, blank: each refused with the reason and asked again
+    // with what was typed.
+    EXPECT_EQ(asked, (QStringList{missing, blocked, QStringLiteral("  ")}));
+    ASSERT_EQ(screen.messages.size(), 2);
+    EXPECT_TRUE(screen.messages[0].startsWith(QStringLiteral("Cannot create folder ") + blocked)) << screen.messages[0].toStdString();
+    EXPECT_TRUE(screen.messages[0].endsWith(QStringLiteral(": Not a directory"))) << screen.messages[0].toStdString();
+    EXPECT_EQ(screen.messages[1], QStringLiteral("No folder was given for the Main Logging Directory"));
+    EXPECT_EQ(screen.kinds, (QList<TScreen::MessageKind>{TScreen::MessageKind::Warning, TScreen::MessageKind::Warning}));
     EXPECT_TRUE(DirectoryExists(wanted));
     EXPECT_EQ(settings.ReadString(QStringLiteral("MainLogDir"), {}), wanted + u'/');
 }
 
+TEST_F(MainLogDirTest, CancelEndsTheQuestionWithNothingWritten) {
+    RecordingScreen screen;
+    const QByteArray before = ReadAll(Q(dir.file("registry.reg")));
+    answers = {QString()};
+    EXPECT_EQ(Find(), std::nullopt);
+    EXPECT_EQ(asked.size(), 1);  // asked once, not again
+    EXPECT_TRUE(screen.messages.isEmpty());
+    EXPECT_FALSE(settings.ValueExists(QStringLiteral("MainLogDir")));
+    EXPECT_EQ(ReadAll(Q(dir.file("registry.reg"))), before);
+}
+
 TEST_F(MainLogDirTest, TheDefaultIsUnderTheHomeFolderAndTheQuestionEndsWhenTheProgramIsStopped) {
+    RecordingScreen screen;
     stopAfter = 2;
+    answers = {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" ")};  // refused, refused, then stopped
     EXPECT_EQ(Find(), std::nullopt);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0], QDir::homePath() + QStringLiteral("/Faldmark/Data/"));
