@@ -26,7 +26,8 @@ using namespace rillog::farmgen;
 
 namespace {
 
-// farmgen's defaults: 60 days from 2025-02-01, seed 1.
+// The demo farm as farmgen demo --end 2025-04-01 writes it: 60 days from
+// 2025-02-01, seed 1.
 constexpr int kDays = 60;
 // The most a meter reading grows in a quarter hour (22,000 birds at 40 days:
 // 115 l of water, 62 kg of feed), which is what a wrap of a four-digit meter
@@ -56,7 +57,7 @@ const TDemoHouse& House(const std::string& code) {
 
 std::string Demo(const TempDir& dir) {
     std::string farm = dir.path() + "Demo1";
-    std::string cmd = std::string(FARMGEN_CLI) + " demo '" + farm + "' > /dev/null";
+    std::string cmd = std::string(FARMGEN_CLI) + " demo '" + farm + "' --end 2025-04-01 > /dev/null";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("farmgen failed");
     return farm;
 }

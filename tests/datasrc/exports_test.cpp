@@ -228,7 +228,7 @@ TEST(RillogCommand, Fit) {
 
 TEST(Exports, LogSourcesOfAControllerSite) {
     TempDir dir;
-    std::string cmd = std::string(FARMGEN_CLI) + " demo " + dir.path() + "Demo1 --days 2 > /dev/null";
+    std::string cmd = std::string(FARMGEN_CLI) + " demo " + dir.path() + "Demo1 --days 2 --end 2025-02-02 > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::string folder = dir.path() + "Demo1";
     // The site name gets ".STE"; the file on disk is named in lower case.

@@ -59,10 +59,12 @@ protected:
     // The generated demo farm in the main logging directory (made anew),
     // with the shared templates file a site needs to open, as the only
     // site: the program registers it as Demo1 when no site is registered.
+    // Its data end on 2025-04-01, whatever the day the test runs.
     QString MakeDemoFarm() {
         faldmark::TIniReg(QString()).DeleteKey(QStringLiteral("Sites"));
         const QString farm = logDir + QStringLiteral("Demo1");
-        Farmgen({QStringLiteral("demo"), farm, QStringLiteral("--replace")});
+        Farmgen({QStringLiteral("demo"), farm, QStringLiteral("--replace"), QStringLiteral("--end"),
+                 QStringLiteral("2025-04-01")});
         QFile::remove(logDir + QStringLiteral("qkt.dat"));
         EXPECT_TRUE(QFile::copy(farm + QStringLiteral("/qkt.dat"), logDir + QStringLiteral("qkt.dat")));
         return farm + u'/';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "farms.h"
@@ -36,6 +37,35 @@ TEST(Commands, FarmgenRefusesAFolderThatIsNotEmptyUnlessReplacing) {
     out = RunCommand(std::string(FARMGEN_CLI) + " site " + dir.path() + "g --sensors 9", &status);
     EXPECT_EQ(status, 2);
     EXPECT_NE(out.find("--sensors"), std::string::npos) << out;
+}
+
+TEST(Commands, TheDemoFarmEndsYesterdayUnlessAnEndIsGiven) {
+    TempDir dir;
+    auto span = [&](const std::string& folder) {
+        return RunCommand(std::string(RILLOG_CLI) + " span '" + folder + ",*.qkd,1dmo.ste,STE'");
+    };
+    int status = -1;
+    std::string out = RunCommand(std::string(FARMGEN_CLI) + " demo " + dir.path() + "fixed --days 3 --end 2025-04-01", &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(span(dir.path() + "fixed"), "start,2025-03-30 00:00:00\nend,2025-04-02 00:00:00\nfiles,3\nsources,1\n");
+
+    // By default the last record falls at today's midnight: yesterday is
+    // the last whole day, as after a farm's night download.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char today[16];
+    std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+    out = RunCommand(std::string(FARMGEN_CLI) + " demo " + dir.path() + "current --days 3", &status);
+    ASSERT_EQ(status, 0) << out;
+    out = span(dir.path() + "current");
+    EXPECT_NE(out.find("\nend," + std::string(today) + " 00:00:00\n"), std::string::npos) << out << today;
+
+    out = RunCommand(std::string(FARMGEN_CLI) + " demo " + dir.path() + "both --start 2025-03-01 --end 2025-04-01", &status);
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(out.find("--start or --end"), std::string::npos) << out;
+    out = RunCommand(std::string(FARMGEN_CLI) + " demo " + dir.path() + "bad --end 1.4.2025", &status);
+    EXPECT_EQ(status, 2);
 }
 
 TEST(Commands, SiteListsTheSiteFile) {

@@ -4,6 +4,7 @@
 //   farmgen site FOLDER [options]   a generated site of any size
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,14 +23,18 @@ namespace {
 
 const char kUsage[] =
     "usage:\n"
-    "  farmgen demo FOLDER [--days N] [--start yyyy-mm-dd] [--seed N] [--replace]\n"
+    "  farmgen demo FOLDER [--days N] [--start yyyy-mm-dd | --end yyyy-mm-dd] [--seed N] [--replace]\n"
     "  farmgen site FOLDER [--procid ID] [--units N] [--airspaces N] [--rooms N]\n"
     "                      [--sensors N] [--types TYPE,...] [--not-logged N]\n"
     "                      [--outputs N] [--onoff N] [--messages N]\n"
     "                      [--days N] [--interval SECONDS] [--span HOURS] [--overlap HOURS]\n"
-    "                      [--ext qkd|log] [--start yyyy-mm-dd] [--seed N] [--csv] [--replace]\n"
+    "                      [--ext qkd|log] [--start yyyy-mm-dd | --end yyyy-mm-dd] [--seed N]\n"
+    "                      [--csv] [--replace]\n"
     "Writes a site folder: site.ini, the site file PROCID.ste, one log file per\n"
-    "download span (each reaching back by the overlap) and CSV files.  The demo farm\n"
+    "download span (each reaching back by the overlap) and CSV files.  The data cover\n"
+    "the days from --start, or up to and including --end (the last record falls at\n"
+    "the midnight after it).  The demo farm ends yesterday unless told otherwise, so\n"
+    "that its figures are current; a generated site starts on 2025-02-01.  The demo farm\n"
     "has 2 units with 2 broiler houses each, logged every 60 s, daily downloads.\n"
     "Sensors and outputs: at most 8 of each per unit.  TYPE is a sensor type name\n"
     "(TS4-C, RHS5V, PT1K, ...) or index 0-23.  A folder that is not empty is refused\n"
@@ -77,6 +82,16 @@ bool PrepareFolder(const std::string& folder, bool replace, std::string& error) 
     return true;
 }
 
+// The day before today, by the local calendar.
+TDateTime Yesterday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    TDateTime today = 0;
+    EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, today);
+    return today - 1;
+}
+
 uintmax_t FolderBytes(const std::string& folder) {
     uintmax_t total = 0;
     std::error_code ec;
@@ -101,8 +116,8 @@ int main(int argc, char** argv) {
     bool replace = false;
     int days = 60;
     uint64_t seed = 1;
-    TDateTime start = 0;
-    EncodeDate(2025, 2, 1, start);
+    TDateTime start = 0, end = 0;
+    bool startGiven = false, endGiven = false;
     for (int i = 3; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -123,6 +138,10 @@ int main(int argc, char** argv) {
             seed = static_cast<uint64_t>(n);
         } else if (a == "--start") {
             if (!ParseIsoDate(next(), start)) return Usage("--start needs a date yyyy-mm-dd");
+            startGiven = true;
+        } else if (a == "--end") {
+            if (!ParseIsoDate(next(), end)) return Usage("--end needs a date yyyy-mm-dd");
+            endGiven = true;
         } else if (what == "site" && a == "--procid") {
             p.procId = next();
             if (p.procId.empty() || p.procId.find_first_of("/\\") != std::string::npos)
@@ -174,6 +193,14 @@ int main(int argc, char** argv) {
             return Usage("unknown option " + a);
         }
     }
+
+    if (startGiven && endGiven) return Usage("give --start or --end, not both");
+    if (endGiven)
+        start = end - (days - 1);
+    else if (!startGiven && what == "demo")
+        start = Yesterday() - (days - 1);
+    else if (!startGiven)
+        EncodeDate(2025, 2, 1, start);
 
     std::string error;
     if (!PrepareFolder(folder, replace, error)) {
