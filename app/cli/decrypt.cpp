@@ -1,25 +1,59 @@
-// faldmark-cli decrypt [--password P] IN OUT: decrypts a protected file (the
-// ciphertext followed by the plain length) into OUT.  The password is the
-// setting "FilePassword" of the files fetched from the server unless given.
+// faldmark-cli decrypt [--password P | --password-file F | --password -] IN OUT:
+// decrypts a protected file (the ciphertext followed by the plain length)
+// into OUT.  The password is the setting "FilePassword" of the files fetched
+// from the server unless given.  A password on the command line stands in
+// the process list for every user to read; from a file or standard input
+// (its first line) it does not.
+#include <QFile>
+#include <cstdio>
+
+#include "cli/arguments.h"
 #include "cli/commands.h"
+#include "platform/error.h"
 #include "shell/encr.h"
 #include "shell/secure.h"
 
 namespace faldmark::cli {
+namespace {
 
-int Decrypt(const QStringList& arguments) {
-    QStringList args = arguments;
+// The first line of the file, or of standard input for "-", without its
+// line end.
+QByteArray FirstLine(const QString& file) {
+    const bool standardInput = file == QStringLiteral("-");
+    const QString name = standardInput ? QStringLiteral("standard input") : file;
+    QFile in(standardInput ? QString() : file);
+    const bool opened = standardInput ? in.open(stdin, QIODevice::ReadOnly) : in.open(QIODevice::ReadOnly);
+    if (!opened) throw Error(QStringLiteral("Cannot read the password from %1: %2").arg(name, in.errorString()));
+    QByteArray line = in.readLine();
+    if (in.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read the password from %1: %2").arg(name, in.errorString()));
+    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty()) throw Error(QStringLiteral("No password in the first line of %1").arg(name));
+    return line;
+}
+
+}  // namespace
+
+int Decrypt(const QStringList& words) {
+    TArguments args;
+    QString problem;
+    const QString kPassword = QStringLiteral("--password"), kPasswordFile = QStringLiteral("--password-file");
+    if (!SplitArguments(words, {}, {kPassword, kPasswordFile}, args, problem)) return Usage(problem);
+    if (args.Has(kPassword) && args.Has(kPasswordFile))
+        return Usage(QStringLiteral("give --password or --password-file, not both"));
+    if (args.Positional.size() != 2) return Usage(QStringLiteral("decrypt needs IN and OUT"));
+
     QByteArray password;
-    bool passwordGiven = false;
-    if (!args.isEmpty() && args.first() == QStringLiteral("--password")) {
-        if (args.size() < 2) return Usage(QStringLiteral("--password needs a value"));
-        args.removeFirst();
-        password = args.takeFirst().toLatin1();
-        passwordGiven = true;
-    }
-    if (args.size() != 2) return Usage(QStringLiteral("decrypt needs IN and OUT"));
-    if (!passwordGiven) password = ServerFilePassword();
-    TCrypt(password).DecryptFile(args[0], args[1], false, false);
+    // Read as the command line is, so that each way gives the same bytes.
+    if (args.Has(kPasswordFile))
+        password = QString::fromLocal8Bit(FirstLine(args.Value(kPasswordFile))).toLatin1();
+    else if (args.Value(kPassword) == QStringLiteral("-"))
+        password = QString::fromLocal8Bit(FirstLine(QStringLiteral("-"))).toLatin1();
+    else if (args.Has(kPassword))
+        password = args.Value(kPassword).toLatin1();
+    else
+        password = ServerFilePassword();
+    TCrypt(password).DecryptFile(args.Positional[0], args.Positional[1], false, false);
     return 0;
 }
 

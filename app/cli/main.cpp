@@ -20,8 +20,9 @@ const TCommand kCommands[] = {
     {"series", "SITEFOLDER", "open the site's data sources and list their series: index, name, id, type code",
      &Series},
     {"sites", "", "list the registered sites: name, folder, SiteID, site files present, ticked for download", &Sites},
-    {"decrypt", "[--password P] IN OUT",
-     "decrypt a protected file (password: the setting FilePassword unless given)", &Decrypt},
+    {"decrypt", "[--password P | --password-file F | --password -] IN OUT",
+     "decrypt a protected file (password: the setting FilePassword unless given; --password-file F and "
+     "--password - read it from the first line of F or of standard input, out of the process list)", &Decrypt},
     {"import", "FILE", "import a qkinit.dat or qksitedata.dat package into the settings and site folders; "
      "the package is deleted once imported", &Import},
     {"report", "SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv]",

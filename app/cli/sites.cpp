@@ -1,6 +1,8 @@
 // faldmark-cli sites: reads the registered sites as the program does at
 // start (old entries converted, Demo1 registered when there is none, dropped
-// files imported, sites whose folder is gone removed) and lists them.
+// files imported) and lists them.  A site whose folder is missing is left
+// out with a message on stderr; a failed conversion of the old layout lists
+// nothing and fails.
 #include "cli/commands.h"
 #include "platform/commatext.h"
 #include "platform/folders.h"
@@ -10,7 +12,9 @@ namespace faldmark::cli {
 
 int Sites(const QStringList& args) {
     if (!args.isEmpty()) return Usage(QStringLiteral("sites takes no arguments"));
-    const TSiteList sites = LoadSites(TProgramFolders::Standard());
+    bool conversionFailed = false;
+    const TSiteList sites = LoadSites(TProgramFolders::Standard(), RegistryFile(), &conversionFailed);
+    if (conversionFailed) return 1;
     auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
     PrintLine(QStringLiteral("name,folder,siteid,sitefiles,download"));
     for (const auto& site : sites)

@@ -50,8 +50,25 @@ bool DirectoryExists(const QString& path) { return rillog::DirectoryExists(Nativ
 bool IsPlainFileName(const QString& name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
     for (QChar c : name)
-        if (c == u'/' || c == u'\\' || c.unicode() == 0) return false;
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
     return true;
+}
+
+QString PrintableName(const QString& name) {
+    QString out;
+    for (QChar c : name) {
+        if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 void EnsureFolder(const QString& path) {

@@ -21,9 +21,13 @@ bool FileExists(const QString& path);
 bool DirectoryExists(const QString& path);
 
 // A name that names one entry of a folder and nothing else: not empty, no
-// "/" or "\\", no NUL, not "." or "..".  Names that come from outside (a
-// package record, a server listing) are written only when they are plain.
+// "/" or "\\", no control character (NUL, a newline, a tab, ...), not "." or
+// "..".  Names that come from outside (a package record, a server listing)
+// are written only when they are plain.
 bool IsPlainFileName(const QString& name);
+// The name for a message or a log line, which it must not break: control
+// characters written as "\n", "\t", "\r" or "\x1b".
+QString PrintableName(const QString& name);
 // Makes the folder and any missing parents; throws Error "Cannot create
 // folder <path>: <reason>" when that fails.
 void EnsureFolder(const QString& path);

@@ -38,29 +38,68 @@ TCrypt::TCrypt(const QByteArray& password) : hasKey_(!password.isEmpty()) {
     arctwo_set_key_ekb(&key_, sizeof key, key, 40);
 }
 
+namespace {
+
+// Removes sound padding: 1 to 8 bytes, each holding their count.
+int64_t WithoutPadding(const uint8_t* buffer, int64_t length, bool* sound) {
+    *sound = false;
+    if (length <= 0) return length;
+    const uint8_t pad = buffer[length - 1];
+    if (pad == 0 || pad > kBlock || pad > length) return length;
+    for (int64_t i = length - pad; i < length; ++i)
+        if (buffer[i] != pad) return length;
+    *sound = true;
+    return length - pad;
+}
+
+QString NotWholeBlocks(int64_t length) {
+    return QStringLiteral("its %1 encrypted bytes are not whole %2-byte cipher blocks").arg(length).arg(kBlock);
+}
+
+}  // namespace
+
 int64_t TCrypt::DecryptBuffer(uint8_t* buffer, bool final, int64_t length) {
     if (!hasKey_ || length <= 0) return length;
-    if (length % kBlock != 0) throw ECryptError(QString::number(kBadLen));
+    if (length % kBlock != 0)
+        throw ECryptError(QStringLiteral("Crypt error %1: the text is damaged or was not encrypted: ").arg(kBadLen) +
+                              NotWholeBlocks(length),
+                          kBadLen);
     uint8_t iv[kBlock] = {};
     cbc_decrypt(&key_, reinterpret_cast<nettle_cipher_func*>(arctwo_decrypt), kBlock, iv, static_cast<size_t>(length),
                 buffer, buffer);
     if (!final) return length;
-    uint8_t pad = buffer[length - 1];
-    if (pad == 0 || pad > kBlock) return length;  // bad padding: keep the raw bytes
-    for (int64_t i = length - pad; i < length; ++i)
-        if (buffer[i] != pad) return length;
-    return length - pad;
+    bool sound;
+    // Bad padding keeps the raw bytes: the stored length decides.
+    return WithoutPadding(buffer, length, &sound);
 }
 
-QByteArray TCrypt::Decrypt(QByteArray data, const char* emptyMessage) {
-    if (data.size() < 4) throw ECryptError(QString::fromLatin1(emptyMessage));
+QByteArray TCrypt::Decrypt(QByteArray data, const QString& source, const char* emptyMessage, bool* paddingSound) {
+    if (data.size() < 4)
+        throw ECryptError(QStringLiteral("%1 - %2 holds %3 bytes, too few for a protected file (its encrypted "
+                                         "content followed by a 4-byte length)")
+                              .arg(QLatin1String(emptyMessage), source)
+                              .arg(data.size()));
     const uint32_t plainLength = ReadLength(data);
     const qint64 cipherLength = data.size() - 4;
     if (cipherLength > kMaxCipherBytes)
-        throw ECryptError(QStringLiteral("Crypt error: the encrypted content is larger than %1 bytes").arg(kMaxCipherBytes));
-    int64_t decrypted = DecryptBuffer(reinterpret_cast<uint8_t*>(data.data()), true, cipherLength);
+        throw ECryptError(QStringLiteral("Crypt error: the encrypted content of %1 is larger than %2 bytes")
+                              .arg(source)
+                              .arg(kMaxCipherBytes));
+    if (hasKey_ && cipherLength % kBlock != 0)
+        throw ECryptError(QStringLiteral("Crypt error %1: %2 is damaged or is not a protected file: ")
+                                  .arg(kBadLen)
+                                  .arg(source) +
+                              NotWholeBlocks(cipherLength),
+                          kBadLen);
+    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+    int64_t decrypted = DecryptBuffer(bytes, false, cipherLength);
+    bool sound = false;
+    if (hasKey_) decrypted = WithoutPadding(bytes, decrypted, &sound);
+    if (paddingSound) *paddingSound = sound;
     if (plainLength > decrypted)
-        throw ECryptError(QStringLiteral("Crypt error: the stored length %1 is larger than the decrypted content of %2 bytes")
+        throw ECryptError(QStringLiteral("Crypt error: %1 is damaged: it gives its content as %2 bytes long, but "
+                                         "it decrypts to %3 bytes")
+                              .arg(source)
                               .arg(plainLength)
                               .arg(decrypted));
     data.truncate(static_cast<qsizetype>(plainLength));
@@ -75,8 +114,9 @@ QByteArray ReadWhole(const QString& path) {
         throw ECryptError(QStringLiteral("Cannot open file %1: %2").arg(path, f.errorString()));
     // Refuse a huge file before reading it all in.
     if (f.size() > TCrypt::kMaxCipherBytes + 4)
-        throw ECryptError(
-            QStringLiteral("Crypt error: the encrypted content is larger than %1 bytes").arg(TCrypt::kMaxCipherBytes));
+        throw ECryptError(QStringLiteral("Crypt error: the encrypted content of %1 is larger than %2 bytes")
+                              .arg(path)
+                              .arg(TCrypt::kMaxCipherBytes));
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw ECryptError(QStringLiteral("Cannot read file %1: %2").arg(path, f.errorString()));
@@ -98,7 +138,7 @@ void WriteWhole(const QString& path, const QByteArray& data) {
 }  // namespace
 
 QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource) {
-    QByteArray plain = Decrypt(ReadWhole(source), "Crypt error: zero filesize");
+    QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error: zero filesize", nullptr);
     QString output = dest.isEmpty() ? source : dest;
     WriteWhole(output, plain);
     if (deleteSource && output != source) RemoveFile(source);
@@ -106,8 +146,8 @@ QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool dec
     return output;
 }
 
-QByteArray TCrypt::DecryptToMemory(const QString& source, bool deleteSource) {
-    QByteArray plain = Decrypt(ReadWhole(source), "Crypt error (mem): zero filesize");
+QByteArray TCrypt::DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound) {
+    QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error (mem): zero filesize", paddingSound);
     if (deleteSource) RemoveFile(source);
     return plain;
 }

@@ -18,9 +18,17 @@
 
 namespace faldmark {
 
+// A protected file that cannot be decrypted.  The message says what is wrong
+// with which file; a failure the cryptographic provider reports with an
+// error code keeps that code, in the message and in Code().
 class ECryptError : public Error {
 public:
-    using Error::Error;
+    explicit ECryptError(const QString& message, uint32_t code = 0) : Error(message), code_(code) {}
+    // The provider's error code; 0 for the program's own checks.
+    uint32_t Code() const { return code_; }
+
+private:
+    uint32_t code_;
 };
 
 class TCrypt {
@@ -36,11 +44,16 @@ public:
     // DecryptString.  The output is written to a temporary file and renamed
     // into place, so a failure never leaves a half-written file.
     QString DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource);
-    QByteArray DecryptToMemory(const QString& source, bool deleteSource);
+    // paddingSound, when given, tells whether the content ended in sound
+    // padding.  The files are padded when made, so unsound padding means
+    // another password or a damaged end; like the provider, decryption goes
+    // on regardless and the stored length decides.
+    QByteArray DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound = nullptr);
     QByteArray DecryptString(const QByteArray& text);
     // Decrypts length bytes in place; returns the plain length (the padding
     // removed when final is set and the padding is sound).  Throws with the
-    // provider's error code when the length is not whole blocks.
+    // provider's error code 2148073476 (NTE_BAD_LEN) when the length is not
+    // whole blocks.
     int64_t DecryptBuffer(uint8_t* buffer, bool final, int64_t length);
 
     // The inverse, for making protected files: the plain bytes padded and
@@ -49,7 +62,8 @@ public:
     void EncryptFile(const QByteArray& plain, const QString& dest);
 
 private:
-    QByteArray Decrypt(QByteArray data, const char* emptyMessage);
+    // The plain content of a protected file's bytes; messages name source.
+    QByteArray Decrypt(QByteArray data, const QString& source, const char* emptyMessage, bool* paddingSound);
 
     bool hasKey_;
     arctwo_ctx key_;

@@ -20,7 +20,7 @@ public:
         Need(1 + maxChars, what);
         const int length = static_cast<uint8_t>(bytes_[pos_]);
         if (length > maxChars)
-            throw Error(QStringLiteral("%1 is %2 characters long, more than the %3 its field holds")
+            throw EPackageError(QStringLiteral("%1 is %2 characters long, more than the %3 its field holds")
                             .arg(what)
                             .arg(length)
                             .arg(maxChars));
@@ -45,7 +45,7 @@ public:
 
     void Need(qsizetype n, const QString& what) const {
         if (Left() < n)
-            throw Error(QStringLiteral("%1 runs past the end of the package (%2 bytes needed at byte %3, %4 left)")
+            throw EPackageError(QStringLiteral("%1 runs past the end of the package (%2 bytes needed at byte %3, %4 left)")
                             .arg(what)
                             .arg(n)
                             .arg(pos_)
@@ -60,8 +60,9 @@ private:
 // A site name becomes a folder name and a settings key.
 QString PlainName(const QString& name, const QString& what) {
     if (!IsPlainFileName(name))
-        throw Error(QStringLiteral("%1 \"%2\" is not a plain name (no \"/\" or \"\\\", not \".\" or \"..\")")
-                        .arg(what, name));
+        throw EPackageError(QStringLiteral("%1 \"%2\" is not a plain name (no \"/\" or \"\\\", no control "
+                                           "characters, not \".\" or \"..\")")
+                                .arg(what, PrintableName(name)));
     return name;
 }
 
@@ -98,7 +99,10 @@ bool IsSiteDataPackage(QByteArrayView bytes) {
 TSiteDataPackage ParseSiteDataPackage(QByteArrayView bytes) {
     TPackageReader in(bytes);
     // The signature decides first, so that any other file is named for what it is.
-    if (in.Left() < 31 || !IsSiteDataPackage(bytes)) throw Error(QStringLiteral("Unsupported file type"));
+    if (in.Left() < 31 || !IsSiteDataPackage(bytes))
+        throw EPackageError(QStringLiteral("Unsupported file type: no site data package, it does not start with the "
+                                           "signature \"%1\"")
+                                .arg(QLatin1String(kSiteDataSignature)));
     in.ShortString(30, QStringLiteral("The signature"));
     TSiteDataPackage package;
     package.SiteName = PlainName(in.ShortString(20, QStringLiteral("The site name")), QStringLiteral("The site name"));
@@ -110,7 +114,7 @@ TSiteDataPackage ParseSiteDataPackage(QByteArrayView bytes) {
         file.Name = PlainName(in.ShortString(30, what + QStringLiteral(": the file name")), what + QStringLiteral(": the file name"));
         const int32_t length = in.Int32(what + QStringLiteral(": the content length"));
         if (length < 0 || length > kMaxPackageFileBytes)
-            throw Error(QStringLiteral("%1 (%2): the content length %3 is outside 0 ... %4 bytes")
+            throw EPackageError(QStringLiteral("%1 (%2): the content length %3 is outside 0 ... %4 bytes")
                             .arg(what, file.Name)
                             .arg(length)
                             .arg(kMaxPackageFileBytes));

@@ -1,8 +1,9 @@
 // The two packages a new installation or a new site arrives with, read from
 // their bytes.  Both come from outside: every length is checked against its
 // field and the end of the content, and every name that becomes a folder or
-// file name must be a plain name.  A package that fails a check is refused
-// whole (Error with the reason), before anything is written.
+// file name must be a plain name (control characters refused too).  A
+// package that fails a check is refused whole (EPackageError with the
+// reason), before anything is written.
 //
 // Strings are Pascal short strings: a length byte, then that many 8-bit
 // (Windows-1252) characters, padded to the field's size.  Numbers are
@@ -15,7 +16,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/error.h"
+
 namespace faldmark {
+
+// A package that is not what it should be.  The message says what is wrong
+// with its content; the caller knows the file and names it.
+class EPackageError : public Error {
+public:
+    using Error::Error;
+};
 
 // qkinit.dat, decrypted: the server credentials and the user's sites.
 //   0  21  user name (up to 20 characters)

@@ -1,8 +1,13 @@
 #include "shell/secure.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
-#include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/files.h"
@@ -16,6 +21,55 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 
 QString SiteKey(const QString& name) { return QStringLiteral("Sites\\") + name; }
+
+// The names of the registered sites, which the settings compare ignoring
+// case.  A package's site is resolved against them, so that "FARM1" names
+// the registered "Farm1" and its folder, the one the program opens; a name
+// that is new is added, so that two records of one package in other case
+// are one site.
+class TSiteNames {
+public:
+    explicit TSiteNames(const RegDocument& doc) : names_(doc.SubKeyNames(TIniReg::SectionOf(QStringLiteral("Sites")))) {}
+    QString Resolve(const QString& name) {
+        for (const QString& known : names_)
+            if (known.compare(name, Qt::CaseInsensitive) == 0) return known;
+        names_ << name;
+        return name;
+    }
+
+private:
+    QStringList names_;
+};
+
+// The folders one import makes, removed again (when still empty) unless the
+// import is kept, so that a refused package leaves nothing behind.
+class TNewFolders {
+public:
+    TNewFolders() = default;
+    TNewFolders(const TNewFolders&) = delete;
+    TNewFolders& operator=(const TNewFolders&) = delete;
+    ~TNewFolders() {
+        if (kept_) return;
+        for (auto it = made_.rbegin(); it != made_.rend(); ++it) QDir().rmdir(*it);
+    }
+
+    void Ensure(const QString& folder) {
+        QStringList missing;
+        for (QString level = QDir::cleanPath(folder); !level.isEmpty() && !DirectoryExists(level);) {
+            missing.prepend(level);
+            const QString parent = QFileInfo(level).path();
+            if (parent == level) break;
+            level = parent;
+        }
+        EnsureFolder(folder);
+        for (const QString& level : missing) made_.push_back(level);
+    }
+    void Keep() { kept_ = true; }
+
+private:
+    std::vector<QString> made_;
+    bool kept_ = false;
+};
 
 // The stored Path of a site, or "" when it has none.
 QString StoredPath(const RegDocument& doc, const QString& siteName) {
@@ -97,15 +151,32 @@ TSecure::TSecure(const TProgramFolders& folders, const RegistryFile& registry) :
 
 TInitPackage TSecure::ProcessInitFile(const QString& base, const QString& file) {
     // Decrypted into memory: the credentials never touch the disk in clear.
-    const TInitPackage package = ParseInitPackage(TCrypt(InitFilePassword(registry_)).DecryptToMemory(file, false));
+    bool paddingSound = false;
+    const QByteArray plain = TCrypt(InitFilePassword(registry_)).DecryptToMemory(file, false, &paddingSound);
+    TInitPackage package;
+    try {
+        package = ParseInitPackage(plain);
+    } catch (const EPackageError& e) {
+        // The files are padded when made: content that does not end in sound
+        // padding was decrypted with another key than it was made with.
+        if (!paddingSound)
+            throw EPackageError(QStringLiteral("The start-up file decrypts to nonsense, so the password (setting "
+                                               "InitFilePassword) is probably wrong: ") +
+                                e.Message());
+        throw EPackageError(QStringLiteral("The start-up file is damaged: ") + e.Message());
+    }
 
-    // Folders first, then every setting in one change: a failure leaves the
-    // settings as they were.
+    // Every site under the name it is registered with, its folder made;
+    // then every setting in one change.  A failure leaves the settings as
+    // they were and removes the folders made.
     const RegDocument before = registry_.Read();
+    TSiteNames names(before);
+    for (TInitSite& site : package.Sites) site.Name = names.Resolve(site.Name);
+    TNewFolders folders;
     for (const TInitSite& site : package.Sites) {
         QString path = StoredPath(before, site.Name);
         if (path.isEmpty()) path = base;
-        EnsureFolder(ToSlashes(path) + site.Name);
+        folders.Ensure(ToSlashes(path) + site.Name);
     }
     registry_.Modify([&](RegDocument& doc) {
         const QString settings = TIniReg::SectionOf(kSettings);
@@ -120,6 +191,7 @@ TInitPackage TSecure::ProcessInitFile(const QString& base, const QString& file) 
             doc.SetValue(section, RegValue::MakeDWord(QStringLiteral("ServerIndex"), static_cast<quint32>(site.ServerIndex)));
         }
     });
+    folders.Keep();
     UserN = package.UserName;
     UserP = package.Password;
     DeletePackage(file);
@@ -127,22 +199,21 @@ TInitPackage TSecure::ProcessInitFile(const QString& base, const QString& file) 
 }
 
 TSiteDataPackage TSecure::ProcessSiteData(const QString& file, const QString& base) {
-    const TSiteDataPackage package = ParseSiteDataPackage(ReadPackage(file));
+    TSiteDataPackage package = ParseSiteDataPackage(ReadPackage(file));
 
-    const QString section = TIniReg::SectionOf(SiteKey(package.SiteName));
-    QString path;
-    registry_.Modify([&](RegDocument& doc) {
-        path = StoredPath(doc, package.SiteName);
-        if (path.isEmpty()) {
-            path = base;
-            doc.SetValue(section, RegValue::MakeString(QStringLiteral("Path"), path));
-        }
-        doc.SetValue(section, RegValue::MakeString(QStringLiteral("SiteID"), package.SiteID));
-        doc.SetValue(section, RegValue::MakeDWord(QStringLiteral("ServerIndex"), static_cast<quint32>(package.ServerIndex)));
-    });
+    // The site under the name it is registered with, in its stored folder.
+    const RegDocument before = registry_.Read();
+    package.SiteName = TSiteNames(before).Resolve(package.SiteName);
+    const QString storedPath = StoredPath(before, package.SiteName);
+    const QString path = storedPath.isEmpty() ? base : storedPath;
     const QString siteFolder = WithSlash(ToSlashes(path) + package.SiteName);
-    EnsureFolder(siteFolder);
 
+    // Where each file goes, all checked before anything is made.
+    struct TPlacedFile {
+        QString folder, path;
+        const TPackageFile* file;
+    };
+    std::vector<TPlacedFile> placed;
     for (const TPackageFile& f : package.Files) {
         QString folder, name = f.Name;
         if (name.compare(QStringLiteral("qkt.dat"), Qt::CaseInsensitive) == 0) {
@@ -153,9 +224,42 @@ TSiteDataPackage TSecure::ProcessSiteData(const QString& file, const QString& ba
             const QString sub = FolderForExtension(f.Name);
             folder = sub.isEmpty() ? siteFolder : WithSlash(FindFileIgnoringCase(siteFolder, sub));
         }
-        EnsureFolder(folder);
-        WriteFileAtomically(FindFileIgnoringCase(folder, name), f.Content);
+        const QString target = FindFileIgnoringCase(folder, name);
+        if (DirectoryExists(target))
+            throw Error(QStringLiteral("The package's file %1 cannot be written: %2 is a folder").arg(f.Name, target));
+        // A later file of the same name, in whatever case, replaces the earlier.
+        auto same = std::find_if(placed.begin(), placed.end(), [&](const TPlacedFile& p) {
+            return p.path.compare(target, Qt::CaseInsensitive) == 0;
+        });
+        if (same != placed.end())
+            same->file = &f;
+        else
+            placed.push_back({folder, target, &f});
     }
+
+    // Every file is written beside its place first and renamed into it only
+    // when all are written: a failure leaves no file of the package behind.
+    TNewFolders folders;
+    folders.Ensure(siteFolder);
+    std::vector<std::unique_ptr<QSaveFile>> staged;
+    for (const TPlacedFile& p : placed) {
+        folders.Ensure(p.folder);
+        auto out = std::make_unique<QSaveFile>(p.path);
+        if (!out->open(QIODevice::WriteOnly) || out->write(p.file->Content) != p.file->Content.size())
+            throw Error(QStringLiteral("Cannot write file %1: %2").arg(p.path, out->errorString()));
+        staged.push_back(std::move(out));
+    }
+    for (const auto& out : staged)
+        if (!out->commit()) throw Error(QStringLiteral("Cannot write file %1: %2").arg(out->fileName(), out->errorString()));
+    folders.Keep();
+
+    const QString section = TIniReg::SectionOf(SiteKey(package.SiteName));
+    registry_.Modify([&](RegDocument& doc) {
+        if (StoredPath(doc, package.SiteName).isEmpty())
+            doc.SetValue(section, RegValue::MakeString(QStringLiteral("Path"), path));
+        doc.SetValue(section, RegValue::MakeString(QStringLiteral("SiteID"), package.SiteID));
+        doc.SetValue(section, RegValue::MakeDWord(QStringLiteral("ServerIndex"), static_cast<quint32>(package.ServerIndex)));
+    });
     DeletePackage(file);
     return package;
 }

@@ -36,14 +36,23 @@ public:
     // reported (logged and shown) and the next package is still tried.
     explicit TSecure(const TProgramFolders& folders, const RegistryFile& registry = RegistryFile());
 
+    // A package's site names are resolved against the registered sites
+    // ignoring case, as the settings compare them: "FARM1" is the registered
+    // "Farm1" and its folder.  Every record and name is checked before
+    // anything is made, and a failure leaves no folder, file or setting of
+    // the package behind.
+    //
     // Decrypts the start-up file, stores its credentials and registers its
     // sites (an existing site keeps its Path; a new one gets base), makes
-    // the site folders and deletes the file.  Throws Error.
+    // the site folders and deletes the file.  Throws ECryptError for a file
+    // that cannot be decrypted, EPackageError for content that is no
+    // start-up file (saying when the password is probably wrong), Error.
     TInitPackage ProcessInitFile(const QString& base, const QString& file);
-    // Registers the package's site (Path base when it has none), writes its
-    // files (qkt.dat into base; .csv, .bch, .qkc files into the site's
-    // csvdata, batches and qkcdata folders; any other into the site folder)
-    // and deletes the package.  Throws Error.
+    // Writes the package's files (qkt.dat into base; .csv, .bch, .qkc files
+    // into the site's csvdata, batches and qkcdata folders; any other into
+    // the site folder), all of them or none, then registers its site (Path
+    // base when it has none) and deletes the package.  Throws EPackageError
+    // for content that is no site data package, Error.
     TSiteDataPackage ProcessSiteData(const QString& file, const QString& base);
 
     QString UserN;

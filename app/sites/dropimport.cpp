@@ -50,9 +50,12 @@ int ImportDroppedFiles(const QString& dropFolder, const QString& siteId, const Q
             if (!FileExists(drop + name)) continue;  // folders and the like
             QString folder, destName;
             try {
+                // A newline or a tab in a name would make a file no one can
+                // open by its name, and break the log line that tells of it.
+                if (!IsPlainFileName(name)) throw Error(QStringLiteral("its name holds a control character"));
                 if (!destination(name, folder, destName)) continue;
             } catch (const Error& e) {
-                ReportError(QStringLiteral("Dropped file %1 not imported: %2").arg(drop + name, e.Message()),
+                ReportError(QStringLiteral("Dropped file %1 not imported: %2").arg(PrintableName(drop + name), e.Message()),
                             kErrorHandled);
                 continue;
             }

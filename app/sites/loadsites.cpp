@@ -1,3 +1,4 @@
+#include <QSet>
 #include <algorithm>
 
 #include "platform/error.h"
@@ -60,11 +61,25 @@ void RegisterDemoSite(const TProgramFolders& folders, const RegistryFile& regist
     }
 }
 
+// The list is read again after every change of the sites; a site that stays
+// hidden is told of in the error log once a run, not at every reading.
+void ReportOncePerRun(const QString& message) {
+    static QSet<QString> reported;
+    if (reported.contains(message)) return;
+    reported.insert(message);
+    ReportError(message, kErrorHandled);
+}
+
 // Rewrites the first column of the site's CSV, batch and model files with
 // ISO dates, once; a failure leaves the flag unset so that the next start
 // tries again.
 void CheckDateFormats(TRegSite& site) {
-    if (site.Reg.ReadBool(QStringLiteral("DateFormatChecked"), false)) return;
+    try {
+        if (site.Reg.ReadBool(QStringLiteral("DateFormatChecked"), false)) return;
+    } catch (const RegistryError& e) {
+        ReportOncePerRun(QStringLiteral("The dates of site %1 are not checked: %2").arg(site.Name, e.Message()));
+        return;
+    }
     try {
         ConvertDatesInFolder(FindFileIgnoringCase(site.Folder, QStringLiteral("csvdata")), QStringLiteral("csv"));
         ConvertDatesInFolder(FindFileIgnoringCase(site.Folder, QStringLiteral("batches")), QStringLiteral("bch"));
@@ -76,12 +91,14 @@ void CheckDateFormats(TRegSite& site) {
 
 }  // namespace
 
-TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry) {
+TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry, bool* conversionFailed) {
+    if (conversionFailed) *conversionFailed = false;
     try {
         ConvertOldEntries(registry);
     } catch (const std::exception&) {
         ReportError(QStringLiteral("Faldmark error occurred while converting registry site entries to version 2 format"),
                     kErrorFatal);
+        if (conversionFailed) *conversionFailed = true;
         return {};
     }
 
@@ -95,8 +112,11 @@ TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry
     for (const QString& name : names) {
         try {
             sites.push_back(std::make_unique<TRegSite>(name, folders.DropFolder, registry));
-        } catch (const std::exception&) {
-            // A site whose folder is gone has just been removed; say nothing.
+        } catch (const ESiteFolderMissing& e) {
+            ReportOncePerRun(e.Message());
+        } catch (const Error& e) {
+            // A value stored with another type, a site.ini that cannot be read.
+            ReportOncePerRun(QStringLiteral("Site %1 is not listed: %2").arg(name, e.Message()));
         }
     }
     for (auto& site : sites) CheckDateFormats(*site);

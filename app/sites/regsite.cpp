@@ -14,12 +14,11 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
     Path = ToSlashes(Reg.ReadString(QStringLiteral("Path"), QString()));
     LastQKDDownload = Reg.ReadDateTime(QStringLiteral("LastQKDDownload"), 0);
     Folder = WithSlash(Path + Name);
-    if (!DirectoryExists(Folder)) {
-        TIniReg(QStringLiteral("Sites"), registry).DeleteKey(Name);
-        throw Error(Folder + QStringLiteral(" - invalid path.  Faldmark will remove ") + Name +
-                    QStringLiteral(" from the list of sites.  Add it again with \"Add/Remove Sites...\" "
-                                   "in the File menu."));
-    }
+    if (!DirectoryExists(Folder))
+        throw ESiteFolderMissing(QStringLiteral("Site %1 is not listed: its folder %2 does not exist (a disk or "
+                                                "network share that is not mounted?).  Its registration is kept; "
+                                                "the site is listed again once the folder is back.")
+                                     .arg(Name, Folder));
 
     ImportDroppedFiles(dropFolder, SiteID, Folder, Path);
 

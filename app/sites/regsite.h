@@ -6,18 +6,28 @@
 #include <cstdint>
 
 #include "platform/datetime.h"
+#include "platform/error.h"
 #include "platform/inireg.h"
 #include "platform/registryfile.h"
 #include "sites/downloadselection.h"
 
 namespace faldmark {
 
+// A registered site whose folder is not there: a disk that is not mounted,
+// a network share that is away.  The registration stays as it is, so the
+// site is back once its folder is.
+class ESiteFolderMissing : public Error {
+public:
+    using Error::Error;
+};
+
 class TRegSite {
 public:
     // Reads the site's values, imports the files dropped for it into the
     // drop folder (none when dropFolder is empty) and reads its site.ini.
-    // When the folder does not exist the key is deleted and Error is thrown
-    // ("<folder> - invalid path.  Faldmark will remove <name> from ...").
+    // Throws ESiteFolderMissing when the folder does not exist, and
+    // RegistryError for a value stored with another type; either way the
+    // settings are left as they are.
     TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry = RegistryFile());
     TRegSite(const TRegSite&) = delete;
     TRegSite& operator=(const TRegSite&) = delete;

@@ -26,10 +26,14 @@ inline constexpr char kDemoSiteID[] = "1dmo";
 // 2. with no site registered, registers Demo1 in the main logging
 //    directory and makes its folder;
 // 3. reads each site (TRegSite), importing its dropped files; a site whose
-//    folder is gone is removed from the settings and left out;
+//    folder is missing, or that has a value stored with another type, is
+//    left out of the list and told of in the error log once a run, its
+//    registration kept as it is;
 // 4. once per site, rewrites the dates of its CSV, batch and model files in
 //    ISO form (DateFormatChecked).
-TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry = RegistryFile());
+// conversionFailed, when given, tells whether step 1 failed.
+TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry = RegistryFile(),
+                    bool* conversionFailed = nullptr);
 
 // The site of that name (ignoring case), or null.
 TRegSite* FindSite(const TSiteList& sites, const QString& name);

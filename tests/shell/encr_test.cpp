@@ -90,26 +90,37 @@ TEST(Crypt, EmptyPasswordCopiesUpToTheStoredLength) {
     EXPECT_EQ(none.DecryptToMemory(QString::fromStdString(path), false), "abcde");
 }
 
+// Every failure says in words what is wrong with which file; the provider's
+// error code for a length that is not whole blocks stays the code.
 TEST(Crypt, RefusesDamagedFilesWithoutWritingAnything) {
     TempDir dir;
     TCrypt crypt("pw");
+    const std::string in = dir.file("bad.dat");
     struct Case {
         std::string content;
-        const char* message;
+        std::string message;
+        uint32_t code;
     } cases[] = {
-        {"abc", "Crypt error: zero filesize"},
-        {std::string("abcdefghij") + std::string("\x02\x00\x00\x00", 4), "2148073476"},  // not whole blocks
+        {"abc",
+         "Crypt error: zero filesize - " + in +
+             " holds 3 bytes, too few for a protected file (its encrypted content followed by a 4-byte length)",
+         0},
+        {std::string("abcdefghij") + std::string("\x02\x00\x00\x00", 4),
+         "Crypt error 2148073476: " + in +
+             " is damaged or is not a protected file: its 10 encrypted bytes are not whole 8-byte cipher blocks",
+         0x80090004u},
         {crypt.EncryptToProtected("short").left(8).toStdString() + std::string("\xff\x00\x00\x00", 4),
-         "Crypt error: the stored length 255 is larger than the decrypted content of 5 bytes"},
+         "Crypt error: " + in + " is damaged: it gives its content as 255 bytes long, but it decrypts to 5 bytes", 0},
     };
     for (const Case& c : cases) {
-        std::string in = dir.Write("bad.dat", c.content);
+        dir.Write("bad.dat", c.content);
         QString out = QString::fromStdString(dir.file("out.dat"));
         try {
             crypt.DecryptFile(QString::fromStdString(in), out, false, true);
             ADD_FAILURE() << "no error for " << c.message;
         } catch (const ECryptError& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.Code(), c.code) << c.message;
         }
         EXPECT_FALSE(QFile::exists(out));
         EXPECT_TRUE(QFile::exists(QString::fromStdString(in)));  // left in place to retry
@@ -120,11 +131,33 @@ TEST(Crypt, RefusesDamagedFilesWithoutWritingAnything) {
             try {
                 crypt.DecryptToMemory(QString::fromStdString(tiny), false);
             } catch (const ECryptError& e) {
-                EXPECT_STREQ(e.what(), "Crypt error (mem): zero filesize");
+                EXPECT_TRUE(QString(e.what()).startsWith("Crypt error (mem): zero filesize - " + QString::fromStdString(tiny)))
+                    << e.what();
                 throw;
             }
         },
         ECryptError);
+    try {
+        crypt.DecryptString("abc");
+        ADD_FAILURE() << "no error for a text of 3 bytes";
+    } catch (const ECryptError& e) {
+        EXPECT_EQ(e.Code(), 0x80090004u);
+        EXPECT_STREQ(e.what(), "Crypt error 2148073476: the text is damaged or was not encrypted: its 3 encrypted "
+                               "bytes are not whole 8-byte cipher blocks");
+    }
+}
+
+// The files are padded when made: content decrypted with another password
+// almost never ends in sound padding, which tells a wrong password.
+TEST(Crypt, TellsWhetherTheContentEndedInSoundPadding) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("p.dat"));
+    TCrypt("right").EncryptFile("the plain content of a file", path);
+    bool sound = false;
+    EXPECT_EQ(TCrypt("right").DecryptToMemory(path, false, &sound), "the plain content of a file");
+    EXPECT_TRUE(sound);
+    TCrypt("wrong").DecryptToMemory(path, false, &sound);
+    EXPECT_FALSE(sound);
 }
 
 TEST(Crypt, RefusesOversizedContent) {

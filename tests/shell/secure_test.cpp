@@ -116,7 +116,7 @@ TEST_F(SecureTest, ABadStartUpFileIsRefusedWholeAndStaysForTheNextStart) {
     struct Case {
         const char* what;
         QByteArray plain;
-        const char* reason;
+        QByteArray reason;
         bool raw = false;  // written as it is, not protected
     } cases[] = {
         {"too short", InitHead().left(30), "The password runs past the end of the package (16 bytes needed at byte 21, 9 left)"},
@@ -134,10 +134,27 @@ TEST_F(SecureTest, ABadStartUpFileIsRefusedWholeAndStaysForTheNextStart) {
          "Site record 1: the site name \"a\\b\" is not a plain name"},
         {"empty site name", InitHead() + InitSite("", "1b", 0), "Site record 1: the site name \"\" is not a plain name"},
         {"SiteID with /", InitHead() + InitSite("a", "x/y", 0), "Site record 1: the SiteID \"x/y\" is not a plain name"},
-        {"3 bytes", "abc", "Crypt error (mem): zero filesize", true},
-        {"not whole blocks", QByteArray(13, 'x') + Int32(5), "2148073476", true},
+        // A newline in a key name would break the settings file; a tab makes
+        // a folder no one finds.
+        {"site name with a newline", InitHead() + InitSite("a", "1a", 0) + InitSite("farm\n1", "1b", 0),
+         "The start-up file is damaged: Site record 2: the site name \"farm\\n1\" is not a plain name (no \"/\" or "
+         "\"\\\", no control characters, not \".\" or \"..\")"},
+        {"site name with a tab", InitHead() + InitSite("farm\t1", "1b", 0),
+         "Site record 1: the site name \"farm\\t1\" is not a plain name"},
+        {"SiteID with a newline", InitHead() + InitSite("a", "1\n", 0),
+         "Site record 1: the SiteID \"1\\n\" is not a plain name"},
+        {"3 bytes", "abc", "Crypt error (mem): zero filesize - " + QByteArray::fromStdString(InitFile()) +
+                               " holds 3 bytes, too few for a protected file", true},
+        {"not whole blocks", QByteArray(13, 'x') + Int32(5),
+         "Crypt error 2148073476: " + QByteArray::fromStdString(InitFile()) +
+             " is damaged or is not a protected file: its 13 encrypted bytes are not whole 8-byte cipher blocks",
+         true},
         {"length beyond the content", TCrypt("pazutkenoc38f").EncryptToProtected(InitHead()).chopped(4) + Int32(400),
-         "Crypt error: the stored length 400 is larger than the decrypted content of 37 bytes", true},
+         "Crypt error: " + QByteArray::fromStdString(InitFile()) +
+             " is damaged: it gives its content as 400 bytes long, but it decrypts to 37 bytes",
+         true},
+        {"another password", TCrypt("not the one").EncryptToProtected(InitHead() + InitSite("a", "1a", 0)),
+         "The start-up file decrypts to nonsense, so the password (setting InitFilePassword) is probably wrong: ", true},
     };
     for (const Case& c : cases) {
         screen.messages.clear();
@@ -152,8 +169,9 @@ TEST_F(SecureTest, ABadStartUpFileIsRefusedWholeAndStaysForTheNextStart) {
         const QString message = screen.messages[0];
         EXPECT_TRUE(message.startsWith("Error occurred during processing initialization file" + Q(InitFile()) + " - "))
             << c.what << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << c.what << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.reason))) << c.what << ": " << message.toStdString();
         EXPECT_FALSE(message.contains("s3cret")) << c.what;
+        EXPECT_FALSE(message.contains(u'\n') || message.contains(u'\t')) << c.what;
         // Nothing written, the package left in place.
         EXPECT_EQ(ReadBytes(InitFile()), before) << c.what;
         EXPECT_EQ(secure.UserN, "DemoUser") << c.what;
@@ -213,7 +231,9 @@ TEST_F(SecureTest, ABadSiteDataPackageIsRefusedWholeAndStays) {
         QByteArray bytes;
         const char* reason;
     } cases[] = {
-        {"other file", "REGEDIT4\r\n", "Unsupported file type"},
+        {"other file", "REGEDIT4\r\n",
+         "Unsupported file type: no site data package, it does not start with the signature \"Faldmark Data "
+         "Structure\""},
         {"other signature", Short("Faldmark Data Structurf", 31) + QByteArray(40, '\0'), "Unsupported file type"},
         {"head cut short", SiteDataHead().left(60), "The ServerIndex runs past the end of the package"},
         {"site name ..", SiteDataHead("..") + good, "The site name \"..\" is not a plain name"},
@@ -232,6 +252,12 @@ TEST_F(SecureTest, ABadSiteDataPackageIsRefusedWholeAndStays) {
          "File record 2 (cut.csv): the content runs past the end of the package (100 bytes needed at byte 137, 3 left)"},
         {"record head past the end", SiteDataHead() + good + "\x03" "abc",
          "File record 2: the file name runs past the end of the package"},
+        {"site name with a newline", SiteDataHead("barn\nx") + good,
+         "The site name \"barn\\nx\" is not a plain name (no \"/\" or \"\\\", no control characters"},
+        {"file name with a tab", SiteDataHead() + good + FileRecord("a\tb.csv", "x"),
+         "File record 2: the file name \"a\\tb.csv\" is not a plain name"},
+        {"SiteID with a control character", SiteDataHead("barn", "7\x1b") + good,
+         "The SiteID \"7\\x1b\" is not a plain name"},
     };
     for (const Case& c : cases) {
         screen.messages.clear();
@@ -247,6 +273,7 @@ TEST_F(SecureTest, ABadSiteDataPackageIsRefusedWholeAndStays) {
         EXPECT_FALSE(SitesKeyExists()) << c.what;
         EXPECT_FALSE(Exists(dir.path() + "logs/barn")) << c.what;
         EXPECT_FALSE(Exists(dir.path() + "evil.csv")) << c.what;
+        EXPECT_FALSE(message.contains(u'\n') || message.contains(u'\t')) << c.what;
     }
 }
 
@@ -259,5 +286,79 @@ TEST_F(SecureTest, ABrokenPasswordLineIsNeverQuoted) {
     } catch (const RegistryError& e) {
         EXPECT_TRUE(e.Message().contains("\"UserP\"")) << e.what();
         EXPECT_FALSE(e.Message().contains("hunter2")) << e.what();
+    }
+}
+
+// The settings compare site names ignoring case, so a package naming
+// "FARM1" speaks of the registered "Farm1": its files go into the folder the
+// program opens, never into a new "FARM1" beside it.
+TEST_F(SecureTest, APackageNamingARegisteredSiteInOtherCaseUsesItsRegistration) {
+    const QString farms = Q(dir.path() + "farms/");
+    Site("Farm1").WriteString("Path", farms);
+    Site("Farm1").WriteString("SiteID", "1old");
+    dir.Write("farms/Farm1/site.ini", "[Site]\nProcID=1\n");
+    dir.Write("logs/qksitedata.dat", (SiteDataHead("FARM1", "1frm", 4) + FileRecord("a.csv", "1")).toStdString());
+    WriteInitFile(InitHead() + InitSite("farm1", "1ini", 6) + InitSite("New", "2new", 0) + InitSite("NEW", "3new", 1));
+
+    TSecure secure(folders, registry);
+    EXPECT_TRUE(screen.messages.isEmpty()) << screen.messages.join("\n").toStdString();
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/Farm1/csvdata/a.csv"), "1");
+    EXPECT_FALSE(Exists(dir.path() + "farms/FARM1"));
+    EXPECT_FALSE(Exists(dir.path() + "farms/farm1"));
+    EXPECT_FALSE(Exists(dir.path() + "logs/FARM1"));
+    EXPECT_FALSE(Exists(dir.path() + "logs/farm1"));
+    // One key each, spelt as first registered; the later package's values.
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites"), registry).GetKeyNames(), (QStringList{"Farm1", "New"}));
+    EXPECT_EQ(Site("Farm1").ReadString("SiteID", {}), "1frm");
+    EXPECT_EQ(Site("Farm1").ReadInteger("ServerIndex", 0), 4);
+    EXPECT_EQ(Site("New").ReadString("SiteID", {}), "3new");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "logs/New"));
+    EXPECT_FALSE(Exists(dir.path() + "logs/NEW"));
+
+    TSiteList sites = LoadSites(folders, registry);
+    ASSERT_NE(FindSite(sites, "farm1"), nullptr);
+    EXPECT_EQ(FindSite(sites, "farm1")->Folder, farms + "Farm1/");
+}
+
+// Every record and name is checked and every file written aside before any
+// takes its place: a package whose later record cannot be written leaves
+// no file, folder or registration of it behind.
+TEST_F(SecureTest, APackageWhoseLaterRecordCannotBeWrittenLeavesNothingHalfImported) {
+    struct Case {
+        const char* what;
+        const char* inTheWay;  // below logs/barn/: a folder (ending in /) or a file
+        QByteArray records;
+        const char* reason;
+    } cases[] = {
+        {"a file where a folder must be", "batches", FileRecord("a.csv", "1") + FileRecord("w.bch", "2"),
+         "Cannot create folder"},
+        {"a folder where a file must be", "notes/", FileRecord("a.csv", "1") + FileRecord("notes", "2"),
+         "The package's file notes cannot be written: "},
+    };
+    for (const Case& c : cases) {
+        screen.messages.clear();
+        std::filesystem::remove_all(dir.path() + "logs/barn");
+        const std::string inTheWay = std::string("logs/barn/") + c.inTheWay;
+        if (inTheWay.back() == '/')
+            std::filesystem::create_directories(dir.path() + inTheWay);
+        else
+            dir.Write(inTheWay, "in the way");
+        const QByteArray package = SiteDataHead() + c.records;
+        const std::string path = dir.Write("logs/qksitedata.dat", package.toStdString());
+
+        TSecure secure(folders, registry);
+        ASSERT_EQ(screen.messages.size(), 1) << c.what;
+        EXPECT_TRUE(screen.messages[0].contains(c.reason)) << c.what << ": " << screen.messages[0].toStdString();
+        EXPECT_FALSE(Exists(dir.path() + "logs/barn/csvdata")) << c.what;
+        EXPECT_FALSE(SitesKeyExists()) << c.what;
+        EXPECT_EQ(ReadBytes(path), package.toStdString()) << c.what;
+        // No temporary file left beside anything either.
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path() + "logs/barn"))
+            left.push_back(e.path().filename().string());
+        std::string inTheWayName = c.inTheWay;
+        if (inTheWayName.back() == '/') inTheWayName.pop_back();
+        EXPECT_EQ(left, std::vector<std::string>{inTheWayName})
+            << c.what;
     }
 }

@@ -1,5 +1,5 @@
 // The registered sites: the demo site of a fresh settings file, sites whose
-// folder is gone, the old layout, the files dropped for a site, the date
+// folder is missing or whose values are damaged, the old layout, the files dropped for a site, the date
 // check and the download selection.
 #include "sites/sites.h"
 
@@ -71,7 +71,7 @@ TEST_F(LoadSitesTest, AFreshSettingsFileGivesDemo1WithItsFolder) {
     EXPECT_TRUE(screen.messages.isEmpty());
 }
 
-TEST_F(LoadSitesTest, SitesAreListedByDisplayNameAndGoneFoldersAreRemovedSilently) {
+TEST_F(LoadSitesTest, SitesAreListedByDisplayNameAndMissingFoldersAreLeftOut) {
     std::filesystem::create_directories(dir.path() + "farms/ZEBRA FARM");
     std::filesystem::create_directories(dir.path() + "farms/apple");
     std::filesystem::create_directories(dir.path() + "farmsglued");
@@ -87,17 +87,74 @@ TEST_F(LoadSitesTest, SitesAreListedByDisplayNameAndGoneFoldersAreRemovedSilentl
     EXPECT_EQ(Names(sites), (QStringList{"Apple", "Glued", "Zebra farm"}));
     EXPECT_EQ(FindSite(sites, "zebra farm")->Folder, farms + "ZEBRA FARM/");
     EXPECT_EQ(FindSite(sites, "GLUED")->Folder, Q(dir.path() + "farmsglued/"));
-    EXPECT_EQ(Keys(), (QStringList{"ZEBRA FARM", "apple", "glued"}));
-    EXPECT_TRUE(screen.messages.isEmpty());
-    // The creation alone says why.
-    Register("gone", farms);
+    EXPECT_EQ(Keys(), (QStringList{"ZEBRA FARM", "apple", "gone", "glued", "lost"}));
     try {
         TRegSite site("gone", QString(), registry);
         FAIL() << "no exception";
-    } catch (const Error& e) {
-        EXPECT_TRUE(e.Message().startsWith(farms + "gone/ - invalid path.  Faldmark will remove gone from the "))
+    } catch (const ESiteFolderMissing& e) {
+        EXPECT_TRUE(e.Message().startsWith("Site gone is not listed: its folder " + farms + "gone/ does not exist"))
             << e.Message().toStdString();
     }
+}
+
+// An unmounted disk or a network share that is away for a moment must not
+// cost the site its registration; the user learns from the error log why it
+// is not listed, once a run however often the list is read.
+TEST_F(LoadSitesTest, ASiteWhoseFolderIsMissingKeepsItsRegistrationAndIsLoggedOncePerRun) {
+    TErrorLog log(Q(dir.file("QKErrLog.txt")));
+    SetErrorLog(&log);
+    const QString share = Q(dir.path() + "share/");
+    Register("north", share, "4nth");
+    TIniReg north(QStringLiteral("Sites\\north"), registry);
+    north.WriteInteger("ServerIndex", 3);
+    north.WriteFloat("LastQKDDownload", 45123.25);
+    north.WriteBool("Download", true);
+
+    EXPECT_TRUE(LoadSites(folders, registry).empty());
+    // Read again with a site open: a new context would make a new log line.
+    log.SetContext([] { return QStringLiteral("Demo1"); });
+    EXPECT_TRUE(LoadSites(folders, registry).empty());
+    SetErrorLog(nullptr);
+    const QStringList logged = log.Lines().filter("north");
+    ASSERT_EQ(logged.size(), 1) << log.Lines().join("\n").toStdString();
+    EXPECT_EQ(logged[0], "[] {Handled} Site north is not listed: its folder " + share +
+                             "north/ does not exist (a disk or network share that is not mounted?).  Its "
+                             "registration is kept; the site is listed again once the folder is back.");
+    EXPECT_TRUE(screen.messages.isEmpty());
+
+    // The share is back: the site is there with everything it had.
+    std::filesystem::create_directories(dir.path() + "share/north");
+    TSiteList sites = LoadSites(folders, registry);
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(sites[0]->SiteID, "4nth");
+    EXPECT_EQ(sites[0]->ServerIndex, 3);
+    EXPECT_EQ(sites[0]->LastQKDDownload, 45123.25);
+    EXPECT_TRUE(sites[0]->Download);
+}
+
+TEST_F(LoadSitesTest, AValueOfTheWrongTypeIsLoggedAndTheOtherSitesStillList) {
+    TErrorLog log(Q(dir.file("QKErrLog.txt")));
+    SetErrorLog(&log);
+    for (const char* name : {"good", "badid", "baddates"}) {
+        std::filesystem::create_directories(dir.path() + "farms/" + name);
+        Register(name, Q(dir.path() + "farms/"));
+    }
+    TIniReg(QStringLiteral("Sites\\badid"), registry).WriteInteger("SiteID", 7);
+    TIniReg(QStringLiteral("Sites\\baddates"), registry).WriteString("DateFormatChecked", "yes");
+
+    TSiteList sites = LoadSites(folders, registry);
+    SetErrorLog(nullptr);
+    // A damaged date flag only skips the date check; a damaged identifier
+    // hides the site, whose values stay as they are for the user to mend.
+    EXPECT_EQ(Names(sites), (QStringList{"Baddates", "Good"}));
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\badid"), registry).ReadInteger("SiteID", 0), 7);
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\baddates"), registry).ReadString("DateFormatChecked", {}), "yes");
+    EXPECT_EQ(log.Lines().filter("Site badid is not listed: Invalid data type for 'SiteID'").size(), 1)
+        << log.Lines().join("\n").toStdString();
+    EXPECT_EQ(log.Lines().filter("The dates of site baddates are not checked: Invalid data type for "
+                                 "'DateFormatChecked'").size(),
+              1)
+        << log.Lines().join("\n").toStdString();
 }
 
 TEST_F(LoadSitesTest, SiteIniGivesProcIdVersionAndWhetherTheSiteFilesArePresent) {
@@ -141,9 +198,10 @@ TEST_F(LoadSitesTest, OldLayoutEntriesBecomeKeysNamedByTheLowerCasedFolder) {
     EXPECT_EQ(farmOne.ReadInteger("ServerIndex", 5), 0);
     EXPECT_EQ(TIniReg(QStringLiteral("Sites\\Second"), registry).ReadString("Path", {}), Q(dir.path() + "Other/"));
     // Converted values are gone; the empty one stays, skipped.  A folder
-    // that is nowhere is converted lower-cased, then removed as missing.
+    // that is nowhere is converted lower-cased and kept, not listed.
     EXPECT_EQ(TIniReg(sites, registry).GetValueNames(), QStringList{"c"});
-    EXPECT_EQ(TIniReg(sites, registry).GetKeyNames(), (QStringList{"farm one", "Second"}));
+    EXPECT_EQ(TIniReg(sites, registry).GetKeyNames(), (QStringList{"farm one", "Second", "farm"}));
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\farm"), registry).ReadString("Path", {}), Q(dir.path() + "nowhere/").toLower());
 }
 
 TEST_F(LoadSitesTest, AFailedConversionIsFatalAndListsNoSite) {
@@ -174,6 +232,8 @@ TEST_F(LoadSitesTest, DroppedFilesOfTheSiteMoveIntoItsFolders) {
         {"qkt.dat", "farms/qkt.dat"},
         {"2abc1001.qkd", ""},  // another site's
         {"1dmonotes.txt", ""},
+        {"1dmoa\tb.csv", ""},  // a control character in the name
+        {"1dmo1003\n.qkd", ""},
     };
     for (const Case& c : cases) dir.Write("desktop/vostrel data/" + c.dropped, "content of " + c.dropped);
 
@@ -189,6 +249,11 @@ TEST_F(LoadSitesTest, DroppedFilesOfTheSiteMoveIntoItsFolders) {
     }
     EXPECT_FALSE(Exists(dir.path() + "farms/demo1/site.ini"));  // replaced whatever its case
     EXPECT_FALSE(Exists(dir.path() + "farms/demo1/1DMO124.ste"));
+    EXPECT_FALSE(Exists(dir.path() + "farms/demo1/csvdata/a\tb.csv"));
+    EXPECT_FALSE(Exists(dir.path() + "farms/demo1/1dmo1003\n.qkd"));
+    EXPECT_TRUE(screen.messages.contains("Dropped file " + Q(drop) + "1dmoa\\tb.csv not imported: its name holds a "
+                                         "control character"))
+        << screen.messages.join("\n").toStdString();
 }
 
 TEST_F(LoadSitesTest, ASiteWithoutIdentifierTakesNoDroppedFiles) {
