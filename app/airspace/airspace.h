@@ -38,6 +38,14 @@ class TSite;
 TGridRows ExpandGrid(TMyLogMgr& logMgr, int interval, TDateTime loggedStart, size_t rows,
                      const std::vector<int>& indices, const std::function<void(size_t)>& progress = {});
 
+// One line of an airspace's chart list: a chart, written "<group>,<chart>"
+// (Item null), or a series format of the chart above it with its data item
+// (owned by ChartItems).
+struct TChartLine {
+    QString Text;
+    TDataItem* Item = nullptr;
+};
+
 class TAirspace {
 public:
     enum class EvalMode { Daily, Batch };
@@ -169,7 +177,7 @@ public:
     TDateTime BatchStart = 0;
     TDateTime DayStart = 0;  // time of day at which a report day begins
     TDateTime RangeStart = 0, RangeEnd = 0;
-    QStringList ChartLines;
+    std::vector<TChartLine> ChartLines;
     std::vector<TView> Views;
     QStringList ChartGroups;
     TDateTime LastDay = 0;  // the last day boundary of the logged data

@@ -3,6 +3,7 @@
 #include "airspace/airspace.h"
 #include "expr/evalstate.h"
 #include "expr/parse.h"
+#include "platform/datetime.h"
 #include "platform/error.h"
 #include "platform/helpers.h"
 
@@ -12,10 +13,7 @@ namespace {
 
 std::optional<int> ReservedParam(const QStringList& params, int index) {
     if (params.size() <= index || params[index].trimmed().isEmpty()) return std::nullopt;
-    bool ok = false;
-    const int value = params[index].trimmed().toInt(&ok);
-    if (!ok) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(params[index]));
-    return value;
+    return StrToInt(params[index]);
 }
 
 }  // namespace

@@ -418,4 +418,24 @@ bool TryStrToFloat(const QString& text, const TFormatSettings& fs, double& out) 
     return rillog::ParseNumber(s.toStdString(), out);
 }
 
+double StrToFloat(const QString& text, const TFormatSettings& fs) {
+    double value = 0;
+    if (!TryStrToFloat(text, fs, value))
+        throw ConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+int StrToInt(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QString FloatToStrF(double value, int precision, int digits, const TFormatSettings& fs) {
+    QString s = QString::fromStdString(rillog::FormatFixed(value, precision, digits));
+    if (fs.DecimalSeparator != u'.') s.replace(u'.', fs.DecimalSeparator);
+    return s;
+}
+
 }  // namespace faldmark

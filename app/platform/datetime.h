@@ -66,5 +66,13 @@ TDateTime StrToDateTime(const QString& text, const TFormatSettings& fs);
 // Numbers in the general format with the record's decimal separator.
 QString FloatToStr(double value, const TFormatSettings& fs);
 bool TryStrToFloat(const QString& text, const TFormatSettings& fs, double& out);
+// As TryStrToFloat; throws ConvertError "'text' is not a valid floating point value".
+double StrToFloat(const QString& text, const TFormatSettings& fs);
+// A decimal integer with blanks around it; throws ConvertError
+// "'text' is not a valid integer value".
+int StrToInt(const QString& text);
+// Fixed-point text with at most `precision` significant digits and exactly
+// `digits` decimals, in the record's decimal separator.
+QString FloatToStrF(double value, int precision, int digits, const TFormatSettings& fs);
 
 }  // namespace faldmark

@@ -271,7 +271,7 @@ TEST_F(RegisteredFarm, TheGeneratedDemoFarmOpensByNameAsOneTree) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     RillogHandle h = _Rillog1_NewQKSource("farm");  // the name, in any case
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(_Rillog1_NumSources(h), 3);  // the group, its log files and its CSV folder
+    EXPECT_EQ(_Rillog1_NumSources(h), 4);  // the group, its log files and its two CSV folders
     bool logSeries = false, csvSeries = false;
     for (int k = 0; k < _Rillog1_Width(h); ++k) {
         logSeries = logSeries || _Rillog1_SeriesLDT(h, k) == RILLOG_LDT_SENSOR;

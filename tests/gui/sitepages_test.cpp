@@ -210,7 +210,8 @@ TEST_F(SitePagesTest, DoubleClickingAHouseOpensItsReportForThePeriodShown) {
     EXPECT_FALSE(status.ShowOverview);
     EXPECT_EQ(status.Airspace, QStringLiteral("House 2"));
     // The airspace page: its report and one tab per chart group.
-    EXPECT_EQ(Tabs(w->PageControl2()), (QStringList{"Report", "Charts1"}));
+    EXPECT_EQ(Tabs(w->PageControl2()),
+              (QStringList{"Report", "Temperatures", "Ventilation", "Water and Feed", "Weather"}));
     EXPECT_TRUE(w->Actions().AirspaceMenu->menuAction()->isVisible());
     EXPECT_EQ(Column(w->ReportGrid(), 0), (QStringList{"1", "7", "14", "22", "Current Flock"}));
 
@@ -512,10 +513,10 @@ TEST_F(SitePagesTest, AFailureWhileAReportIsComputedIsShownAndTheWindowGoesOn) {
 }
 
 TEST_F(SitePagesTest, AGoToCommandOpensTheSiteTheHouseAndTheChartGroup) {
-    auto w = StartOnFarm({QStringLiteral("-GDemo1,\"House 3\",Charts1")});
+    auto w = StartOnFarm({QStringLiteral("-GDemo1,\"House 3\",Weather")});
     ASSERT_NE(w->CurrentAirspace(), nullptr);
     EXPECT_EQ(ActiveTab(w->PageControl1()), QStringLiteral("House 3"));
-    EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Charts1"));
+    EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Weather"));
     EXPECT_TRUE(w->PageControl2()->currentWidget()->findChild<QLabel*>(QStringLiteral("ChartPlaceholder"))->isVisible());
     EXPECT_EQ(w->StoredStatus()->ViewDays, 7);
     EXPECT_EQ(w->StoredStatus()->ViewEnd, 0);
@@ -539,15 +540,15 @@ TEST_F(SitePagesTest, TheHouseAndChartShownLastAreShownAgainAtStart) {
         auto w = StartOnFarm();
         w->PageControl1()->setCurrentWidget(w->AirspaceTab(3));
         Run(20);
-        w->PageControl2()->setCurrentIndex(2);  // Charts1, as a click does
+        w->PageControl2()->setCurrentIndex(2);  // Temperatures, as a click does
         Run(20);
-        EXPECT_EQ(w->StoredStatus()->ChartList, QStringList{"Charts1"});
+        EXPECT_EQ(w->StoredStatus()->ChartList, QStringList{"Temperatures"});
         EXPECT_FALSE(w->StoredStatus()->ShowReport);
     }
     {
         auto w = StartOnFarm();
         EXPECT_EQ(ActiveTab(w->PageControl1()), QStringLiteral("House 4"));
-        EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Charts1"));
+        EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Temperatures"));
         // The report tab, as a click does: the next start shows the report.
         w->PageControl2()->setCurrentIndex(0);
         Run(20);

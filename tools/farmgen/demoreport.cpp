@@ -101,6 +101,7 @@ bool WriteDemoReport(const TDemoRecord& record, const std::string& folder, std::
 
     std::string templates = "[Report Columns]\n";
     for (const auto& c : kTemplateColumns) templates += std::string(c[0]) + "=" + c[1] + "\n";
+    templates += "\n" + DemoChartSeries();
     if (!WriteText(dir + "qkt.dat", templates)) return fail(dir + "qkt.dat");
 
     std::string user;

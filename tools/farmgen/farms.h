@@ -62,6 +62,11 @@ TFileLayout DemoLayout(uint64_t seed);
 // of the last finished flock of House 1.  False when a file cannot be written.
 void AddDemoReportColumns(TFarm& farm);  // the site.ini part, before WriteFarm
 bool WriteDemoReport(const TDemoRecord& record, const std::string& folder, std::string* error = nullptr);
+// The demo farm's charts: the chart groups of every house in site.ini and a
+// CSV table of the wind direction (before WriteFarm), and the series
+// definitions of the templates file.
+void AddDemoCharts(TFarm& farm);
+std::string DemoChartSeries();
 
 struct TGenericParams {
     std::string procId = "gen1";

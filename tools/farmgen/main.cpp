@@ -212,6 +212,7 @@ int main(int argc, char** argv) {
     if (what == "demo") {
         farm = BuildDemoFarm(start, days, seed, &record);
         AddDemoReportColumns(*farm);
+        AddDemoCharts(*farm);
         layout = DemoLayout(seed);
     } else {
         p.start = start;

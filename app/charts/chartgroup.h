@@ -1,0 +1,45 @@
+// An airspace's chart groups: loading a group's definitions into the
+// airspace's chart list and data items, and opening the group over the
+// stored chart period.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/datetime.h"
+
+namespace faldmark {
+
+class TAirspace;
+class TChartSet;
+class TStoredStatus;
+
+// Grid rows a chart group opens with at most: 50 days of quarter hours.
+inline constexpr int kMaxChartRows = 4800;
+inline constexpr int kChartRowsPerDay = 96;
+inline constexpr int kChartInterval = 900;
+
+// Fills the airspace's ChartLines and ChartItems from the site.ini section
+// `group`: per chart a line "<group>,<chart>" followed by its series'
+// formats with their data items.  A series without a definition is logged
+// as a handled error and ends its chart's list; a definition that does not
+// parse is left out; series on the right axis before a chart's first
+// left-axis series are left out.  Returns the number of series.
+int LoadChartGroup(TAirspace& airspace, const QString& group);
+
+struct TChartRange {
+    TDateTime Start = 0, End = 0;
+};
+
+// The range a chart group opens with, from the stored end (-1: the day
+// after the last logged day, 0 or later than the data: the last logged day)
+// and the stored span, both ends at the day start, at most 50 days.
+TChartRange ChartOpeningRange(TDateTime storedEnd, int storedDays, TDateTime endTime, TDateTime dayStart);
+
+// Loads the group (it must be one of the airspace's ChartGroups), loads the
+// grid over the opening range, builds the chart set and frees the raw
+// series rows again.  Null when the group is not the airspace's or has no
+// series.  The range opened is the airspace's RangeStart and RangeEnd.
+std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& group, const TStoredStatus& status);
+
+}  // namespace faldmark

@@ -1,0 +1,155 @@
+// Speed of opening a chart group on a generated site of one house logging
+// 11 channels every 60 s (4 sensors, 2 variable and 1 on/off output, 4
+// airspace messages) for 60 days: a group of three charts with 12 series
+// over 50 days (4,800 rows of 900 s):
+//   open:    the grid load, the expressions' evaluation and the filling of
+//            every series, target under 150 ms;
+//   SlowFwd: one day later, which leaves the loaded rows and reloads,
+//            target under 100 ms; the stored range it writes is shown apart.
+// The drawing of the charts is not part of it.
+//
+//   bench_charts [FOLDER] [REPEATS]      (the site is generated there once)
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "airspace/airspace.h"
+#include "charts/chartgroup.h"
+#include "charts/chartset.h"
+#include "charts/chartview.h"
+#include "expr/evalstate.h"
+#include "farms.h"
+#include "platform/consolescreen.h"
+#include "platform/formats.h"
+#include "platform/registryfile.h"
+#include "platform/storedstatus.h"
+#include "sites/site.h"
+#include "util/datetime.h"
+#include "util/files.h"
+
+namespace fs = std::filesystem;
+using namespace faldmark;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kDays = 60;
+
+double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// Sensors and outputs of the unit (U1S1, U1O1 ...), airspace messages M1 and
+// M4 setpoints, M2 a water meter, M3 the head count.
+const char kCharts[] =
+    "[Bench]\n"
+    "Climate=Temperature,C,Setpoint,C,40(S1,S2,S3,S4,M1,M4)\n"
+    "Outputs=Output,%,NoTitle,,30,0,100(O1,O2,O3)\n"
+    "Water=Water,l,Heads,,30(Water,WaterDay,Heads)\n"
+    "[Chart Series]\n"
+    "S1=U1S1[0,2,Left,10]\n"
+    "S2=U1S2[0,1,Left,14]\n"
+    "S3=U1S3[0,1,Left,4]\n"
+    "S4=U1S4[0,1,Left,3]\n"
+    "M1=#M1[0,1,Right,2]\n"
+    "M4=#M4[0,1,Right,1]\n"
+    "O1=U1O1[0,1,Left,3]\n"
+    "O2=U1O2[0,1,Left,4]\n"
+    "O3=U1O3[1,1,Left,146]\n"
+    "Water=^#M2[1,1,Left,122]\n"
+    "WaterDay=@DAILYTOT(^#M2)[0,2,Left,10]\n"
+    "Heads=#M3[0,1,Right,11]\n";
+
+bool Generate(const std::string& folder) {
+    rillog::farmgen::TGenericParams p;
+    p.procId = "bench";
+    p.units = 1;
+    p.airspaces = 1;
+    p.sensors = 4;
+    p.sensorTypes = {rillog::Wendal1::stTs4C, rillog::Wendal1::stRhs5V};
+    p.outputs = 2;
+    p.onOff = 1;
+    p.messages = 4;
+    p.days = kDays;
+    p.interval = 60;
+    rillog::EncodeDate(2024, 1, 1, p.start);
+    auto farm = rillog::farmgen::BuildGenericFarm(p);
+    if (!farm) return false;
+    farm->siteKeys = {"Charts=Bench"};
+    farm->moreIni = kCharts;
+    rillog::farmgen::TFileLayout layout;
+    layout.spanHours = 24;
+    layout.overlapHours = 2;
+    return rillog::farmgen::WriteFarm(*farm, folder, layout) == kDays;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const std::string folder =
+        rillog::WithSlash(argc > 1 ? argv[1] : (fs::temp_directory_path() / "faldmark-bench-charts").string());
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+    TConsoleScreen screen;
+    SetScreen(&screen);
+    InitFormats(QLocale::c());
+    SwitchToISO();
+    const RegistryFile registry(QString::fromStdString(folder + "bench.reg"));
+
+    if (rillog::FindFiles(folder, "*.qkd").size() != static_cast<size_t>(kDays)) {
+        std::printf("generating one house, %d days in %s\n", kDays, folder.c_str());
+        fs::remove_all(folder);
+        if (!Generate(folder)) {
+            std::fprintf(stderr, "cannot generate the site\n");
+            return 1;
+        }
+    }
+
+    TEvalState state;
+    TSite site(QString::fromStdString(folder), state, nullptr, registry);
+    site.CreateAirspaces();
+    TAirspace& house = *site.Airspaces.front();
+    TStoredStatus status(registry);
+    std::vector<double> open, slowFwd, store;
+    for (int i = 0; i < repeats; ++i) {
+        status.ViewEnd = -1;
+        status.ViewDays = 51;  // ending the day after the data: 50 days after the cap
+        auto t0 = Clock::now();
+        auto set = OpenChartGroup(house, "Bench", status);
+        open.push_back(Ms(t0));
+        if (!set) {
+            std::fprintf(stderr, "the chart group does not open\n");
+            return 1;
+        }
+        if (i == 0)
+            std::printf("chart group: %zu charts, %zu series, %d rows (%d with data) from %s\n", set->Charts.size(),
+                        set->Series.size(), state.RowCount, state.RowsWithData,
+                        rillog::FormatIsoDateTime(house.RangeStart, false).c_str());
+        TChartView view(*set, &status, IsoFormats());
+        view.ShiftDays(-5);  // room to move on
+        t0 = Clock::now();
+        view.ShiftDays(1);
+        slowFwd.push_back(Ms(t0));
+        if (!view.Reloaded) std::fprintf(stderr, "SlowFwd did not reload\n");
+        // Each range change writes the stored range through to the settings
+        // file (synced to the disk), which SlowFwd includes.
+        t0 = Clock::now();
+        status.Save();
+        store.push_back(Ms(t0));
+    }
+    std::printf("open a group of 12 series over 50 days: median %.1f ms, best %.1f ms (target under 150 ms)\n",
+                Median(open), *std::min_element(open.begin(), open.end()));
+    std::printf("SlowFwd (one day later, reloading): median %.1f ms, best %.1f ms (target under 100 ms)\n",
+                Median(slowFwd), *std::min_element(slowFwd.begin(), slowFwd.end()));
+    std::printf("  of which writing the stored range: median %.1f ms, best %.1f ms\n", Median(store),
+                *std::min_element(store.begin(), store.end()));
+    SetScreen(nullptr);
+    return 0;
+}

@@ -1,0 +1,214 @@
+// A chart group of an airspace: its chart list and data items, the range it
+// opens with, the chart set built from it and its series filled from the
+// loaded grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "charts/chartgroup.h"
+#include "charts/chartset.h"
+#include "logmgr/logmgr.h"
+#include "platform/error.h"
+#include "platform/storedstatus.h"
+#include "sitefixture.h"
+
+using namespace faldmark;
+using namespace faldmark::test;
+
+namespace {
+
+// Ten days from 1 January 2024 in quarter hours: T is the day number plus
+// the row of the day / 100, RH 60 (missing on 5 January), WD the wind.
+void WriteTenDays(SiteFixture& f) {
+    f.WriteCsv({"T", "RH", "WD"}, Day(2024, 1, 1), 96 * 10, [](size_t s, int r) -> std::string {
+        const int day = r / 96 + 1;
+        switch (s) {
+            case 0: return std::to_string(day) + "." + (r % 96 < 10 ? "0" : "") + std::to_string(r % 96);
+            case 1: return day == 5 ? "" : "60";
+            default: return r % 2 ? "350" : "10";
+        }
+    });
+}
+
+const char kCharts[] =
+    "[Barn]\n"
+    "Weight=abc\n"
+    "[Climate]\n"
+    "Temps=Temperature,C,Humidity,%,60(TempIn,RH,TempOut)\n"
+    "RightOnly=NoTitle,C,Humidity,%,40(RH,RH2)\n"
+    "Missing=Temp,C,,,20(Nowhere,TempIn)\n"
+    "Dropped=Temp,C,,,20(Broken,RH,TempIn,RH)\n"
+    "[ClimateTitle]\n"
+    "Temps=House climate\n"
+    "[Weather]\n"
+    "Wind=Direction,deg,NoTitle,,100,0,360(WindDir)\n"
+    "[Faulty]\n"
+    "Heavy=Weight,kg,,,100(Heavy)\n"
+    "[Chart Series]\n"
+    "TempIn=#T[0,2,Left,4]\n"
+    "RH=#RH[1,1,Right,10]\n"
+    "RH2=#RH[1,1,Right,10]\n"
+    "Broken=@NOSUCH(#T)[0,1,Left,1]\n"
+    "WindDir=#WD[2,12,Left,1,GF_DODIRECTION]\n"
+    "Heavy=@MULT(#T,~Weight)[0,1,Left,1]\n";
+
+class ChartGroupTest : public ::testing::Test {
+protected:
+    ChartGroupTest() {
+        f.WriteSiteIni("Charts=Climate,Weather,Faulty\n", {"Barn"}, kCharts);
+        // TempOut only in the shared templates file.
+        f.dir.Write("qkt.dat", "[Chart Series]\nTempOut=@MULT(#T,2)[0,3,Left,103]\n");
+        WriteTenDays(f);
+        f.Open(&templates);
+    }
+    TAirspace& Barn() { return f.Airspace(); }
+    QStringList Lines() {
+        QStringList lines;
+        for (const TChartLine& l : Barn().ChartLines)
+            lines << (l.Item ? l.Item->Name + QStringLiteral(": ") + l.Text : l.Text);
+        return lines;
+    }
+
+    SiteFixture f;
+    TIniFile templates{Q(f.dir.file("qkt.dat"))};
+};
+
+}  // namespace
+
+TEST_F(ChartGroupTest, ChartListKeepsLeftFirstAndStopsAtAMissingSeries) {
+    EXPECT_EQ(LoadChartGroup(Barn(), "Climate"), 5);
+    EXPECT_EQ(Lines(), (QStringList{
+                           "Climate,Temps",
+                           "TempIn: 0,2,Left,4",
+                           "RH: 1,1,Right,10",
+                           "TempOut: 0,3,Left,103",  // from the templates file
+                           // RightOnly: both series on the right, no chart at all.
+                           // Missing: its first series has no definition, so nothing after it either.
+                           "Climate,Dropped",  // Broken does not parse; RH before TempIn goes
+                           "TempIn: 0,2,Left,4",
+                           "RH: 1,1,Right,10",
+                       }));
+    EXPECT_TRUE(f.Logged("{Handled} Cannot create chart series Nowhere. Series not found in " +
+                         Q(f.dir.file("qkt.dat"))));
+    EXPECT_EQ(Barn().ChartItems.size(), 5u);
+
+    // Loading another group replaces the list and the items.
+    EXPECT_EQ(LoadChartGroup(Barn(), "Weather"), 1);
+    EXPECT_EQ(Lines(), (QStringList{"Weather,Wind", "WindDir: 2,12,Left,1,GF_DODIRECTION"}));
+    EXPECT_EQ(LoadChartGroup(Barn(), "NoSuchGroup"), 0);
+    EXPECT_TRUE(Barn().ChartLines.empty());
+}
+
+TEST(ChartOpeningRange, StoredEndSpanAndTheFiftyDayCap) {
+    const TDateTime lastLogged = Day(2024, 1, 10) + 5.0 / 24;  // 10 January 05:00
+    const TDateTime six = 0.25;
+    const struct {
+        const char* what;
+        TDateTime storedEnd;
+        int days;
+        TDateTime dayStart;
+        TDateTime start, end;
+    } cases[] = {
+        {"-1: the last logged day shown whole", -1, 7, 0, Day(2024, 1, 4), Day(2024, 1, 11)},
+        {"0: up to the last logged day", 0, 7, 0, Day(2024, 1, 3), Day(2024, 1, 10)},
+        {"later than the data", Day(2024, 2, 1), 7, 0, Day(2024, 1, 3), Day(2024, 1, 10)},
+        {"a stored day", Day(2024, 1, 6) + 0.5, 2, 0, Day(2024, 1, 4), Day(2024, 1, 6)},
+        {"day start 06:00", -1, 1, six, Day(2024, 1, 10) + six, Day(2024, 1, 11) + six},
+        {"60 days open 50", -1, 60, 0, Day(2024, 1, 11) - 50, Day(2024, 1, 11)},
+        {"50 days stay", -1, 50, 0, Day(2024, 1, 11) - 50, Day(2024, 1, 11)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TChartRange r = ChartOpeningRange(c.storedEnd, c.days, lastLogged, c.dayStart);
+        EXPECT_DOUBLE_EQ(r.Start, c.start);
+        EXPECT_DOUBLE_EQ(r.End, c.end);
+    }
+}
+
+TEST_F(ChartGroupTest, OpeningFillsTheSeriesWithGapsAfterTheData) {
+    TStoredStatus status(f.registry);
+    status.ViewEnd = -1;
+    status.ViewDays = 3;
+    status.IsBatch = true;
+    const auto set = OpenChartGroup(Barn(), "Climate", status);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->Caption, "Farm Barn");
+    EXPECT_TRUE(set->Batch);
+    EXPECT_DOUBLE_EQ(set->StartDate, Day(2024, 1, 8));
+    EXPECT_DOUBLE_EQ(Barn().RangeEnd, Day(2024, 1, 11));
+    ASSERT_EQ(set->Charts.size(), 2u);
+    const TChartModel& temps = *set->Charts[0];
+    EXPECT_EQ(temps.Place.Chart, "Temps");
+    EXPECT_EQ(temps.Params.Title, "House climate");
+    EXPECT_EQ(temps.Params.HeightPercent, 60);
+    EXPECT_TRUE(temps.HasLeftSeries);
+    EXPECT_TRUE(temps.HasRightSeries);
+    ASSERT_EQ(temps.Series.size(), 3u);
+    EXPECT_EQ(temps.FirstSeries(true)->Title, "RH");
+
+    EXPECT_EQ(f.state.RowCount, 288);
+    EXPECT_EQ(set->DateAxisMin, 0);
+    EXPECT_EQ(set->DateAxisMax, 287);
+    const TChartSeries& in = *temps.Series[0];
+    const TChartSeries& out = *temps.Series[2];
+    ASSERT_EQ(in.Points.size(), 288u);
+    EXPECT_FLOAT_EQ(in.Points[0], 8.0);
+    EXPECT_FLOAT_EQ(in.Points[95], 8.95);
+    EXPECT_FLOAT_EQ(in.Points[96 + 40], 9.40);
+    EXPECT_FLOAT_EQ(out.Points[96 + 40], 18.80);
+    // The rows after the last logged time are gaps.
+    const int withData = f.state.RowsWithData;
+    ASSERT_LT(withData, 288);
+    EXPECT_FALSE(TChartSeries::IsNull(in.Points[withData - 1]));
+    for (int r = withData; r < 288; ++r) EXPECT_TRUE(TChartSeries::IsNull(in.Points[r])) << r;
+    // Automatic axes follow the data; the right one its own series.
+    EXPECT_FLOAT_EQ(temps.LeftAxis.Min, 8.0);
+    EXPECT_FLOAT_EQ(temps.LeftAxis.Max, 2 * in.Points[withData - 1]);
+    EXPECT_FLOAT_EQ(temps.RightAxis.Min, 60);
+    EXPECT_FLOAT_EQ(temps.RightAxis.Max, 60);
+    // The raw rows are freed once the series hold the points.
+    for (const auto& s : Barn().SeriesList) EXPECT_FALSE(s->HasData()) << s->Name;
+}
+
+TEST_F(ChartGroupTest, AChartWithoutRightSeriesMirrorsTheLeftAxis) {
+    TStoredStatus status(f.registry);
+    status.ViewEnd = Day(2024, 1, 3);
+    status.ViewDays = 2;
+    const auto set = OpenChartGroup(Barn(), "Weather", status);
+    ASSERT_TRUE(set);
+    TChartModel& wind = *set->Charts[0];
+    EXPECT_FALSE(wind.HasRightSeries);
+    EXPECT_EQ(wind.Series[0]->Format.Marker, TSeriesFormat::Special::Direction);
+    // Fixed by the parameters at 0 ... 360; the right axis shows the same.
+    EXPECT_EQ(wind.LeftAxis.Min, 0);
+    EXPECT_EQ(wind.LeftAxis.Max, 360);
+    EXPECT_EQ(wind.RightAxis.Min, 0);
+    EXPECT_EQ(wind.RightAxis.Max, 360);
+}
+
+TEST_F(ChartGroupTest, GroupsThatCannotOpenAndFailuresThatNameTheSeries) {
+    TStoredStatus status(f.registry);
+    status.ViewEnd = -1;
+    status.ViewDays = 2;
+    EXPECT_FALSE(OpenChartGroup(Barn(), "Temps", status));  // not a group of the airspace
+    f.dir.Write("farm/site.ini", "");  // keeps the open site's definitions: the INI is read anew
+    EXPECT_FALSE(OpenChartGroup(Barn(), "Climate", status));  // no series any more
+
+    f.WriteSiteIni("Charts=Climate,Weather,Faulty\n", {"Barn"}, kCharts);
+    try {
+        OpenChartGroup(Barn(), "Faulty", status);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), "Heavy: 'abc' is not a valid floating point value (property Weight)");
+    }
+
+    // A chart whose series are all on the right axis cannot be built.
+    LoadChartGroup(Barn(), "Weather");
+    Barn().ChartLines[1].Text = "0,1,Right,1";
+    try {
+        TChartSet set(Barn(), false, 0);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), "Weather (Wind) - chart must have left axis associated series");
+    }
+}
