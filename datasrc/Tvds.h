@@ -110,7 +110,7 @@ public:
     // A whole site as one group: one source per data-source line of the
     // site folder's site.ini.  path is a site folder or a bare site name
     // under the main log folder.  Null when the site yields no source; the
-    // reason then goes to *failure when one is given.
+    // reason then goes to LastFailure() and to *failure when one is given.
     static TVDs* NewQKSource(TVDs* parent, const std::string& path, int16_t group,
                              std::string* failure = nullptr);
     // Sets the main log folder from the settings file.

@@ -1,5 +1,6 @@
 // rillog cleanup [--check] FOLDER SITEFILE: deletes the folder's damaged log
-// files and those that lie wholly within a later one, and says which.  With
+// files and those that lie wholly within a later one that logs every channel
+// they log, and says which.  With
 // --check every file is decoded first, so that damage inside the data shows.
 // Both log extensions (.qkd and .log) are looked at.
 #include <algorithm>
