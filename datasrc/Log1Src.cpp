@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "util/files.h"
 #include "util/textutil.h"
@@ -19,6 +20,13 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
+// Whether a file with the channels later logs every channel of earlier.
+bool LogsEveryChannel(const std::vector<TLDI>& later, const std::vector<TLDI>& earlier) {
+    for (const TLDI& c : earlier)
+        if (std::find(later.begin(), later.end(), c) == later.end()) return false;
+    return true;
+}
+
 }  // namespace
 
 TLog1Src::TLog1Src(TVDs* parent) : TVDs(parent) {}
@@ -27,15 +35,26 @@ TLog1Src::~TLog1Src() { TLog1Src::Close(); }
 
 int32_t TLog1Src::Open(const std::string& folder, const std::string& mask, const std::string& site) {
     Close();
+    failure_.clear();
     folder_ = folder;
     try {
         std::string sitePath = FindFileIgnoringCase(folder, site);
         std::unique_ptr<FILE, FileCloser> f;
-        if (!site.empty() && FileExists(sitePath)) f.reset(std::fopen(sitePath.c_str(), "rb"));
-        if (!f) throw std::runtime_error("Log1Src: Couldn't load site");
+        if (!Trim(site).empty()) f.reset(OpenRegularFileStream(sitePath));
+        if (!f) {
+            failure_ = Trim(site).empty()     ? "no site file named"
+                       : PathExists(sitePath) ? "site file " + sitePath + " is not a regular file"
+                                              : "site file " + sitePath + " not found";
+            throw std::runtime_error("Log1Src: Couldn't load site");
+        }
         site_ = std::make_unique<Wendal1::TSite>();
         site_->Read(f.get());  // a damaged file still gives what was read
         f.reset();
+        if (site_->NumSeries() == 0) {
+            failure_ = "site file " + sitePath + " " +
+                       (site_->ReadProblem().empty() ? "lists no devices" : site_->ReadProblem());
+            throw std::runtime_error(failure_);
+        }
 
         count_ = site_->NumSeries();
         channels_.assign(static_cast<size_t>(count_), TCDev{});
@@ -52,42 +71,64 @@ int32_t TLog1Src::Open(const std::string& folder, const std::string& mask, const
         }
 
         files_.clear();
-        LoadLogCache(folder_ + kLogCacheName, cache_);
-        AddFiles(mask);
+        LoadLogCache(folder_ + kLogCacheName, Options() & 1, cache_);
+        TScan scan;
+        AddFiles(mask, scan);
+        std::string masks = mask;
         if (Options() & 4) {
             std::string lower = LowerCase(mask);
-            if (lower == "*.log")
-                AddFiles("*.qkd");
-            else if (lower == "*.qkd")
-                AddFiles("*.log");
+            if (lower == "*.log") {
+                AddFiles("*.qkd", scan);
+                masks += " or *.qkd";
+            } else if (lower == "*.qkd") {
+                AddFiles("*.log", scan);
+                masks += " or *.log";
+            }
         }
         cache_.clear();
 
         if (files_.empty()) {
             SetSpan(-1.0, -1.0);
+            failure_ = scan.matched == 0 ? "no log file matches " + folder_ + masks
+                                         : "no usable log file: " + std::to_string(scan.matched) + " match " + folder_ +
+                                               masks + "; the first, " + scan.firstName + ", " + scan.firstProblem;
         } else {
             std::stable_sort(files_.begin(), files_.end(),
                              [](const auto& a, const auto& b) { return a->end < b->end; });
             SetSpan(files_.front()->start, files_.back()->end);
         }
-        SaveLogCache(folder_ + kLogCacheName, files_);  // a cache that cannot be written costs only time
+        SaveLogCache(folder_ + kLogCacheName, Options() & 1, files_);  // a cache that cannot be written costs only time
         fileIndex_ = 0;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (failure_.empty()) failure_ = e.what();
         Close();
     }
     if (files_.empty()) Close();
     return count_;
 }
 
-void TLog1Src::AddFiles(const std::string& mask) {
+void TLog1Src::AddFiles(const std::string& mask, TScan& scan) {
     const bool second = Options() & 1;
+    auto refuse = [&scan](const std::string& name, std::string problem) {
+        if (scan.firstName.empty()) {
+            scan.firstName = name;
+            scan.firstProblem = std::move(problem);
+        }
+    };
     for (const std::string& name : FindFiles(folder_, mask)) {
+        ++scan.matched;
         std::string path = folder_ + name;
         int32_t stamp;
-        if (!FileTimeStamp(path, stamp)) continue;
+        if (!FileTimeStamp(path, stamp)) {
+            refuse(name, "is not a regular file");
+            continue;
+        }
         std::unique_ptr<TLogDescr> d = TakeCached(cache_, name, stamp);
         if (!d) {
-            if (!log_.ReadFile(path)) continue;
+            if (!log_.ReadFile(path)) {
+                refuse(name, log_.Problem());
+                continue;
+            }
             d = std::make_unique<TLogDescr>();
             d->name = name;
             d->fileTime = stamp;
@@ -148,10 +189,16 @@ bool TLog1Src::Prepare(TLogDescr& d) {
     }
     log_.Rewind();
     sample_ = d.initial;
+    // The file's channels by LDI (the first of equal ones), so that a site
+    // of many devices finds its slots in linear time.
     const std::vector<TLDI>& list = log_.ChannelList();
+    std::unordered_map<int32_t, int32_t> slotOf;
+    slotOf.reserve(list.size());
+    auto key = [](const TLDI& l) { return l.AsInt() | (static_cast<int32_t>(l.zero) << 8); };  // all four bytes
+    for (size_t j = 0; j < list.size(); ++j) slotOf.emplace(key(list[j]), static_cast<int32_t>(j));
     for (TCDev& c : channels_) {
-        auto it = std::find(list.begin(), list.end(), c.ldi);
-        c.slot = it == list.end() ? -1 : static_cast<int32_t>(it - list.begin());
+        auto it = slotOf.find(key(c.ldi));
+        c.slot = it == slotOf.end() ? -1 : it->second;
     }
     return true;
 }
@@ -241,6 +288,7 @@ int32_t TLog1Src::Cleanup(bool check) {
         const TLogDescr* descr = nullptr;
         int32_t half = 0;
         int64_t start = 0, end = 0;
+        std::vector<TLDI> channels;
     } prev;
     int32_t deleted = 0;
     size_t i = 0;
@@ -257,8 +305,11 @@ int32_t TLog1Src::Cleanup(bool check) {
             continue;
         }
         if (prev.descr && prev.half == halfInterval_ && prev.start + prev.half > fileStart_ &&
-            prev.end - prev.half < fileEnd_) {
-            // The previous file lies wholly within this one.
+            prev.end - prev.half < fileEnd_ && LogsEveryChannel(log_.ChannelList(), prev.channels)) {
+            // The previous file lies wholly within this one, and this one
+            // logs all it logged: nothing is lost with it.  A later file that
+            // logs fewer channels leaves the earlier one, the only copy of
+            // the others, in place.
             if (DeleteFile(*prev.descr)) ++deleted;
             for (size_t p = 0; p < i; ++p)
                 if (files_[p].get() == prev.descr) {
@@ -267,7 +318,7 @@ int32_t TLog1Src::Cleanup(bool check) {
                     break;
                 }
         }
-        prev = {&d, halfInterval_, fileStart_, fileEnd_};
+        prev = {&d, halfInterval_, fileStart_, fileEnd_, log_.ChannelList()};
         ++i;
     }
     // Rows need a new InitExpansion now; leave nothing half open.

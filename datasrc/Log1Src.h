@@ -39,7 +39,8 @@ public:
     int32_t Open(const std::string& folder, const std::string& mask, const std::string& site) override;
     void Close() override;
     // Deletes damaged log files and files that lie wholly within the next
-    // one (to half an interval); with check, decodes every file first.
+    // one (to half an interval) when that one logs every channel they log;
+    // with check, decodes every file first.
     int32_t Cleanup(bool check) override;
     void InitExpansion() override;
     void NextRow() override;
@@ -53,7 +54,12 @@ public:
     const Wendal1::TSite* Site() const { return site_.get(); }
 
 private:
-    void AddFiles(const std::string& mask);
+    // What a scan of the folder found, to say why no file was usable.
+    struct TScan {
+        int32_t matched = 0;  // names matching the masks
+        std::string firstName, firstProblem;  // the first refused file and why
+    };
+    void AddFiles(const std::string& mask, TScan& scan);
     // Reads the header of a file and sets the open file's span and counts.
     bool ReadHeader(const TLogDescr& d);
     // Computes the first-sample values once (marking the file invalid when

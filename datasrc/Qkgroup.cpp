@@ -54,6 +54,7 @@ std::string QKSourceFolder(const std::string& siteFolder, const std::string& fie
 
 TVDs* TVDs::NewQKSource(TVDs* parent, const std::string& path, int16_t group, std::string* failure) {
     auto fail = [failure](std::string why) -> TVDs* {
+        SetLastFailure(why);
         if (failure) *failure = std::move(why);
         return nullptr;
     };
@@ -67,19 +68,28 @@ TVDs* TVDs::NewQKSource(TVDs* parent, const std::string& path, int16_t group, st
     std::vector<std::vector<std::string>> lineFields;
     for (const std::string& line : lines) {
         std::vector<std::string> fields = SplitCommaText(std::string_view(line).substr(line.find('=') + 1));
-        if (fields.size() != 4) return fail("Bad DS spec: " + folder + " - " + line);
+        if (fields.size() != 4)
+            return fail("Bad DS spec: " + folder + " - " + line + " (" + std::to_string(fields.size()) +
+                        " fields, not the four folder,mask,sitefile,type)");
         lineFields.push_back(std::move(fields));
     }
 
     auto root = std::make_unique<TVDs>(parent);
     // A line whose source cannot be opened is passed over.
-    for (const auto& f : lineFields) NewSource(root.get(), QKSourceFolder(folder, f[0]), f[1], f[2], f[3], group);
+    std::string firstFailure;  // of the first line that gave no source
+    for (size_t i = 0; i < lineFields.size(); ++i) {
+        const auto& f = lineFields[i];
+        if (!NewSource(root.get(), QKSourceFolder(folder, f[0]), f[1], f[2], f[3], group) && firstFailure.empty())
+            firstFailure = lines[i] + ": " + LastFailure();
+    }
     if (root->NumSources() == 1) {
         std::string why = "No series in DS: " + folder;
         if (!haveIni) why += " (no site.ini)";
         else if (lines.empty()) why += " (no data-source lines and no ProcID)";
+        else why += " (" + firstFailure + ")";
         return fail(why);
     }
+    SetLastFailure(std::string());
     TVDs* groupRoot = root.release();
     if (parent) parent->AddSource(groupRoot);
     groupRoot->RegisterSeries();

@@ -1,6 +1,7 @@
 #include "Tvds.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "Log1Src.h"
 #include "csvsource.h"
@@ -12,6 +13,7 @@ namespace rillog {
 namespace {
 
 uint8_t gOptions = 0;
+thread_local std::string tLastFailure;
 std::string& LogExtStorage() {
     static std::string ext = "log";
     return ext;
@@ -108,18 +110,35 @@ int32_t TVDs::AddSource(TVDs* child) {
 
 TVDs* TVDs::NewSource(TVDs* parent, const std::string& folder, const std::string& mask, const std::string& site,
                       const std::string& type, int16_t group) {
+    SetLastFailure(std::string());
     // An empty folder would mean the current directory of whoever runs us;
     // nobody asks for that on purpose.
-    if (folder.empty()) return nullptr;
+    if (folder.empty()) {
+        SetLastFailure("no folder given");
+        return nullptr;
+    }
     std::string kind = UpperCase(type);
     std::unique_ptr<TVDs> source;
     if (kind == "CSV")
         source = std::make_unique<TCsvSrc>(parent);
     else if (kind == "STE")
         source = std::make_unique<TLog1Src>(parent);
-    if (!source) return nullptr;
+    if (!source) {
+        SetLastFailure("unknown source type \"" + type + "\" (STE or CSV)");
+        return nullptr;
+    }
     source->group_ = group;
-    if (source->Open(WithSlash(folder), mask, site) == 0) return nullptr;
+    if (source->Open(WithSlash(folder), mask, site) == 0) {
+        SetLastFailure(source->failure_.empty() ? "no series in " + WithSlash(folder) + mask : source->failure_);
+        return nullptr;
+    }
+    const int32_t fresh = source->NewRegistryEntries();
+    if (fresh > kMaxSeries - source->series_->size()) {
+        SetLastFailure("too many series: " + WithSlash(folder) + mask + " adds " + std::to_string(fresh) +
+                       " to the " + std::to_string(source->series_->size()) + " the tree has; it holds at most " +
+                       std::to_string(kMaxSeries));
+        return nullptr;
+    }
     TVDs* raw = source.release();
     if (parent) parent->AddSource(raw);
     raw->RegisterSeries();
@@ -140,6 +159,15 @@ void TVDs::RegisterSeries() {
         if (k < 0) k = series_->Add(std::move(entry));
         seriesMap_[i] = static_cast<int16_t>(k);
     }
+}
+
+int32_t TVDs::NewRegistryEntries() const {
+    std::unordered_set<std::string> fresh;
+    for (int32_t i = 0; i < count_; ++i) {
+        std::string name = SeriesName(i);
+        if (series_->Find(group_, name) < 0) fresh.insert(std::move(name));
+    }
+    return static_cast<int32_t>(fresh.size());
 }
 
 void TVDs::GetSeriesInfo(int32_t i, TSeries& out) const {
@@ -190,6 +218,9 @@ TDateTime TVDs::End(int32_t mask) const {
 }
 
 // ---------------------------------------------------------------- settings
+
+const std::string& TVDs::LastFailure() { return tLastFailure; }
+void TVDs::SetLastFailure(std::string why) { tLastFailure = std::move(why); }
 
 int32_t TVDs::Version(int32_t level) {
     switch (level) {

@@ -36,6 +36,10 @@ struct TSeries {
     TLDI ldi;
 };
 
+// The most distinct series a tree holds: a source's map into the registry
+// has 16-bit entries.  A source that would take a tree beyond it is refused.
+inline constexpr int32_t kMaxSeries = 32767;
+
 // The registry of a tree.  Entries never move once added, so pointers to
 // their names stay valid until the tree is closed.
 class TSeriesRegistry {
@@ -95,6 +99,8 @@ public:
     bool IsRoot() const { return parent_ == nullptr; }
 
     // --- factory ---
+    // Null when the source cannot be opened, offers no series or would take
+    // the tree beyond kMaxSeries; LastFailure() then says why.
     static TVDs* NewSource(TVDs* parent, const std::string& folder, const std::string& mask,
                            const std::string& site, const std::string& type, int16_t group);
     static TVDs* NewLogSource(TVDs* parent, const std::string& folder, const std::string& siteName,
@@ -104,7 +110,7 @@ public:
     // A whole site as one group: one source per data-source line of the
     // site folder's site.ini.  path is a site folder or a bare site name
     // under the main log folder.  Null when the site yields no source; the
-    // reason then goes to *failure when one is given.
+    // reason then goes to LastFailure() and to *failure when one is given.
     static TVDs* NewQKSource(TVDs* parent, const std::string& path, int16_t group,
                              std::string* failure = nullptr);
     // Sets the main log folder from the settings file.
@@ -155,6 +161,12 @@ public:
     int64_t DTToOffset(TDateTime dt) const;
     const TExpData& Expansion() const { return *exp_; }
 
+    // --- why a source was refused ---
+    // The reason the last NewSource or NewQKSource of this thread returned
+    // null; empty after one that succeeded.
+    static const std::string& LastFailure();
+    static void SetLastFailure(std::string why);
+
     // --- process-wide settings ---
     static int32_t Version(int32_t level);
     static const char* VersionStr();
@@ -165,6 +177,8 @@ public:
     static uint8_t Options();
 
 protected:
+    // Set by a kind's Open when it finds no series: why, for LastFailure().
+    std::string failure_;
     TExpData* exp_;                 // shared with the whole tree
     int32_t count_ = 0;             // local series
     std::vector<int16_t> seriesMap_;  // local series -> registry index
@@ -186,6 +200,8 @@ private:
     int16_t group_ = 0;
 
     void ResetSpanAndMap();
+    // How many entries RegisterSeries would add to the registry.
+    int32_t NewRegistryEntries() const;
 };
 
 }  // namespace rillog

@@ -20,7 +20,7 @@ bool TCsvSrc::ParseHeader() {
     for (TName& n : names_) n.tag = -1;
     for (size_t j = 2; j < fields_.size(); ++j) {
         std::string name(Trim(fields_[j]));
-        std::string key = LowerCase(name);
+        std::string key = FoldedName(name);
         auto it = nameIndex_.find(key);
         int32_t index;
         if (it == nameIndex_.end()) {
@@ -115,17 +115,37 @@ int32_t TCsvSrc::Open(const std::string& folder, const std::string& mask, const 
     tagSets_.clear();
     currentTags_ = nullptr;
     count_ = 0;
+    failure_.clear();
 
+    std::string firstName, firstProblem;  // the first file left out, and why
     for (const std::string& entry : entries) {
-        if (!file_.Open(folder + entry)) continue;
-        if (ReadLine() && ParseHeader() && ReadLine()) {
+        const char* problem = nullptr;
+        if (!file_.Open(folder + entry)) {
+            problem = "is not a regular file or cannot be read";
+        } else if (!ReadLine()) {
+            problem = "is empty";
+        } else if (!ParseHeader()) {
+            problem = "has a header of fewer than three fields";
+        } else if (!ReadLine()) {
+            problem = "has no data row";
+        } else {
             ParseRow(*cur_);
-            if (cur_->n > 0) files_.push_back(TCsv{entry, cur_->time, cur_->time});
+            if (cur_->n > 0)
+                files_.push_back(TCsv{entry, cur_->time, cur_->time});
+            else
+                problem = "has a first data row without a readable date and time (yyyy-mm-dd,hh:mm) or values";
+        }
+        if (problem && firstName.empty()) {
+            firstName = entry;
+            firstProblem = problem;
         }
         file_.Close();
     }
     if (files_.empty()) {
         count_ = 0;
+        failure_ = entries.empty() ? "no file matches " + folder + mask
+                                   : "no usable CSV file: " + std::to_string(entries.size()) + " match " + folder +
+                                         mask + "; the first, " + firstName + ", " + firstProblem;
         return 0;
     }
     std::stable_sort(files_.begin(), files_.end(), [](const TCsv& a, const TCsv& b) { return a.last < b.last; });

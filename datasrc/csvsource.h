@@ -72,7 +72,7 @@ private:
     TRow* cur_ = &rows_[0];   // the latest valid row at or before the grid time
     TRow* next_ = &rows_[1];  // the row read ahead of it
     std::vector<TName> names_;
-    std::unordered_map<std::string, int32_t> nameIndex_;  // lower-case name -> index in names_
+    std::unordered_map<std::string, int32_t> nameIndex_;  // FoldedName(name) -> index in names_
     // The tags of every header read so far; a row points at the set of its
     // file.  Kept until Close, so a pointer never dangles (headers repeat,
     // so the list stays short).

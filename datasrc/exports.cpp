@@ -34,6 +34,8 @@ RillogHandle _Rillog1_NewLogSource(RillogHandle parent, const char* folder, cons
 
 RillogHandle _Rillog1_NewQKSource(const char* path) { return TVDs::NewQKSource(nullptr, Str(path), 0); }
 
+const char* _Rillog1_LastError(void) { return TVDs::LastFailure().c_str(); }
+
 void _Rillog1_Close(RillogHandle h) {
     if (!h) return;
     Src(h)->Close();

@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "binio.h"
+#include "util/files.h"
 
 namespace rillog::Wendal1 {
 
@@ -35,6 +37,7 @@ TDateTime StampToDateTime(uint32_t stamp) {
 
 void TLog1::Clear() {
     loaded_ = false;
+    problem_.clear();
     records_ = interval_ = 0;
     stamp1_ = stamp2_ = 0;
     length_ = 0;
@@ -47,16 +50,17 @@ void TLog1::Clear() {
 
 bool TLog1::ReadFile(const std::string& path) {
     Clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    int fd = OpenRegularFile(path);  // a pipe or a folder of that name is no log file
+    if (fd < 0) return Refuse(PathExists(path) && !FileExists(path) ? "is not a regular file" : "cannot be opened");
     // One byte more than any valid file, so that a longer one shows.
     auto buf = std::make_unique<uint8_t[]>(kMaxFileSize + 1);
     size_t size = 0;
     while (size < kMaxFileSize + 1) {
         ssize_t n = read(fd, buf.get() + size, kMaxFileSize + 1 - size);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
-            return false;
+            return Refuse("cannot be read");
         }
         if (n == 0) break;
         size += static_cast<size_t>(n);
@@ -67,24 +71,29 @@ bool TLog1::ReadFile(const std::string& path) {
 
 bool TLog1::ReadImage(const uint8_t* data, size_t size) {
     Clear();
-    if (size < kHeaderSize) return false;
+    if (size < kHeaderSize) return Refuse("is shorter than a log file's header (" + std::to_string(size) + " bytes)");
     const uint8_t* h = data;
-    if (h[kOffVersion] != 1) return false;
+    if (h[kOffVersion] != 1) return Refuse("has format version " + std::to_string(h[kOffVersion]) + ", not 1");
     int layoutSize = GetI16(h + kOffLayoutLast) - GetI16(h + kOffLayoutFirst) + 1;
-    if (layoutSize < kLayoutSlots || layoutSize > kMaxLayout) return false;
+    if (layoutSize < kLayoutSlots || layoutSize > kMaxLayout)
+        return Refuse("has a layout block of " + std::to_string(layoutSize) + " bytes");
     int channels = 0;
     for (int i = 0; i < 5; ++i) channels += h[kOffCounts + i];
     int length = GetI16(h + kOffLength);
-    if (length <= 0) return false;
-    if (static_cast<size_t>((length + 1) & ~1) + 2 * static_cast<size_t>(channels) > kBufferSize) return false;
+    if (length <= 0) return Refuse("has no sample data (length " + std::to_string(length) + ")");
+    if (static_cast<size_t>((length + 1) & ~1) + 2 * static_cast<size_t>(channels) > kBufferSize)
+        return Refuse("has more sample data than the decoder's buffer holds");
     uint16_t endByte = GetU16(h + kOffEndByte), startByte = GetU16(h + kOffStartByte);
     uint8_t endBit = h[kOffEndBit], startBit = h[kOffStartBit];
     // Positions outside the data would send the decoder outside the ring.
-    if (endByte >= length || startByte >= length || endBit > 7 || startBit > 7) return false;
+    if (endByte >= length || startByte >= length || endBit > 7 || startBit > 7)
+        return Refuse("has start or end positions outside its sample data");
     size_t need = kHeaderSize + static_cast<size_t>(layoutSize) + 2 * static_cast<size_t>(channels) +
                   static_cast<size_t>(length);
-    if (size < need || size - need > 1) return false;  // no complete word may follow the data
-    if (!ReadLayout(data + kHeaderSize, layoutSize, channels)) return false;
+    if (size < need || size - need > 1)  // no complete word may follow the data
+        return Refuse("has " + std::to_string(size) + " bytes where its header makes " + std::to_string(need));
+    if (!ReadLayout(data + kHeaderSize, layoutSize, channels))
+        return Refuse("has a channel list that does not match its header");
 
     records_ = GetU16(h + kOffRecords);
     interval_ = GetU16(h + kOffInterval);

@@ -63,6 +63,9 @@ public:
     // False, with the reader cleared, when the file is not usable.
     bool ReadFile(const std::string& path);
     bool ReadImage(const uint8_t* data, size_t size);
+    // Why the last ReadFile or ReadImage refused the file, as the end of a
+    // sentence about it ("has format version 3, not 1"); empty after success.
+    const std::string& Problem() const { return problem_; }
     void Clear();
     bool IsLoaded() const { return loaded_; }
 
@@ -92,6 +95,11 @@ private:
     bool ReadLayout(const uint8_t* layout, int size, int channels);
 
     bool loaded_ = false;
+    std::string problem_;
+    bool Refuse(std::string problem) {
+        problem_ = std::move(problem);
+        return false;
+    }
     uint16_t records_ = 0;
     uint16_t interval_ = 0;
     uint32_t stamp1_ = 0, stamp2_ = 0;

@@ -8,15 +8,28 @@
 
 #include "linereader.h"
 #include "util/commatext.h"
+#include "util/files.h"
 #include "util/textutil.h"
 
 namespace rillog {
 
-void LoadLogCache(const std::string& path, TLogDescrList& cache) {
+namespace {
+
+constexpr char kStampKey[] = "TimeStamp";
+
+const char* StampName(bool secondStamp) { return secondStamp ? "second" : "first"; }
+
+}  // namespace
+
+void LoadLogCache(const std::string& path, bool secondStamp, TLogDescrList& cache) {
     LineReader reader;
     if (!reader.Open(path)) return;
     CommaSplitter fields;
     std::string_view line;
+    // Spans of the other stamp would put every row at the wrong time.
+    if (!reader.ReadLine(line)) return;
+    fields.Split(line);
+    if (fields.size() != 2 || fields[0] != kStampKey || fields[1] != StampName(secondStamp)) return;
     while (reader.ReadLine(line)) {
         fields.Split(line);
         if (fields.size() != 4) continue;
@@ -31,13 +44,20 @@ void LoadLogCache(const std::string& path, TLogDescrList& cache) {
     }
 }
 
-bool SaveLogCache(const std::string& path, const TLogDescrList& files) {
+bool SaveLogCache(const std::string& path, bool secondStamp, const TLogDescrList& files) {
     // Written beside and renamed over the old file: a reader never sees half
     // a cache.
     std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) return false;
-    bool ok = true;
+    int fd = CreateRegularFile(temp);
+    if (fd < 0) return false;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        ::close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
+    const std::string stampLine = std::string(kStampKey) + "," + StampName(secondStamp) + "\n";
+    bool ok = std::fwrite(stampLine.data(), 1, stampLine.size(), f) == stampLine.size();
     for (const auto& d : files) {
         std::string line = JoinCommaText(
             {d->name, FormatGeneral(d->start), FormatGeneral(d->end), std::to_string(d->fileTime)});
@@ -63,7 +83,7 @@ std::unique_ptr<TLogDescr> TakeCached(TLogDescrList& cache, const std::string& n
 
 bool FileTimeStamp(const std::string& path, int32_t& stamp) {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     stamp = static_cast<int32_t>(static_cast<uint32_t>(st.st_mtime));
     return true;
 }

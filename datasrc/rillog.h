@@ -6,7 +6,8 @@
  * is closed.  Booleans and bytes travel in 32-bit integers.
  *
  * The one failure that leaves the library is a C++ std::runtime_error with the
- * text "InitExpansion: val or ok null"; every other failure gives 0.
+ * text "InitExpansion: val or ok null"; every other failure gives 0, and
+ * _Rillog1_LastError says why a source was refused.
  */
 #ifndef RILLOG_H
 #define RILLOG_H
@@ -53,6 +54,12 @@ RILLOG_API RillogHandle _Rillog1_NewLogSource(RillogHandle parent, const char* f
  * up under the main log folder of the settings file.  0 when site.ini is
  * missing, a data-source line is malformed or no line gives a source. */
 RILLOG_API RillogHandle _Rillog1_NewQKSource(const char* path);
+/* Why the last _Rillog1_NewSource, _Rillog1_NewLogSource or
+ * _Rillog1_NewQKSource of the calling thread returned 0 (the site file is
+ * missing, damaged or of another format; no log file is usable and why the
+ * first is not; a data-source line does not have four fields; too many
+ * series); "" after one that succeeded.  Valid until the next of those calls. */
+RILLOG_API const char* _Rillog1_LastError(void);
 RILLOG_API void _Rillog1_Close(RillogHandle h);
 
 RILLOG_API int32_t _Rillog1_Width(RillogHandle h);

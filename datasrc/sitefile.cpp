@@ -37,6 +37,8 @@ void TSite::Clear() {
     units_.Clear();
     devices_.Clear();
     order_.clear();
+    firstByName_.clear();
+    readProblem_.clear();
     logged_ = logged2_ = 0;
 }
 
@@ -49,16 +51,23 @@ void TSite::SetTexts(const std::string& text, const std::string& text2) {
 
 bool TSite::Read(FILE* f) {
     Clear();
-    if (!TMObject::Read(f)) return false;
-    if (Version() >= kVersion && !ReadBlock(f, settings_, kSettingsSize)) return false;
+    auto fail = [this](std::string problem) {
+        readProblem_ = std::move(problem);
+        return false;
+    };
+    if (!TMObject::Read(f)) return fail("is shorter than a site file's header");
+    if (Version() >= kVersion && !ReadBlock(f, settings_, kSettingsSize))
+        return fail("is damaged: it ends inside its settings");
     uint16_t reserved;
-    if (!ReadU16(f, reserved) || reserved != 0) return false;
-    if (!units_.Read(f)) return false;
+    // A file of another kind seldom has the zero word where a site file has it.
+    if (!ReadU16(f, reserved) || reserved != 0)
+        return fail("is of another format, not a site file (format version " + std::to_string(Version()) + ")");
+    if (!units_.Read(f)) return fail("is damaged: its unit list is cut short or malformed");
     for (uint8_t kind : kGroupKinds) {
         if (!ReadGroup(f, kind)) {
             Reindex();
             Count();
-            return false;
+            return fail("is damaged: its device list ends early");
         }
     }
     SortDevices();
@@ -102,9 +111,13 @@ bool TSite::Write(FILE* f) {
 }
 
 void TSite::AddDevice(TDev* dev) {
+    // Appended to the index as well: adding a site's devices one by one
+    // stays linear.
     devices_.Append(dev);
-    Reindex();
-    Count();
+    order_.push_back(dev);
+    firstByName_.emplace(dev->Name(), static_cast<int32_t>(order_.size()) - 1);
+    if (dev->Logged() == 1) ++logged_;
+    if (dev->Logged() == 2) ++logged2_;
 }
 
 void TSite::SortDevices() {
@@ -129,7 +142,11 @@ void TSite::SortDevices() {
 
 void TSite::Reindex() {
     order_.clear();
-    for (TMListItem* item = devices_.First(); item; item = item->Next()) order_.push_back(static_cast<TDev*>(item));
+    firstByName_.clear();
+    for (TMListItem* item = devices_.First(); item; item = item->Next()) {
+        order_.push_back(static_cast<TDev*>(item));
+        firstByName_.emplace(order_.back()->Name(), static_cast<int32_t>(order_.size()) - 1);
+    }
 }
 
 void TSite::Count() {
@@ -144,15 +161,14 @@ bool TSite::FindSeries(const std::string& name, TLDI& ldi, TConverter& converter
                        int16_t& missing) const {
     ldi = TLDI{};
     converter = nullptr;
-    for (const TDev* dev : order_) {
-        if (dev->Name() != name) continue;
-        ldi = dev->Ldi();
-        converter = dev->Converter(0);
-        exponent = static_cast<int16_t>(dev->Exponent());
-        missing = dev->Missing();
-        return true;
-    }
-    return false;
+    auto it = firstByName_.find(name);
+    if (it == firstByName_.end()) return false;
+    const TDev* dev = order_[static_cast<size_t>(it->second)];
+    ldi = dev->Ldi();
+    converter = dev->Converter(0);
+    exponent = static_cast<int16_t>(dev->Exponent());
+    missing = dev->Missing();
+    return true;
 }
 
 std::vector<TDev*> TSite::Group(uint8_t kind) const {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "devices.h"
@@ -35,8 +36,12 @@ public:
     uint8_t* DataStart() override { return header_; }
     uint8_t* DataEnd() override { return header_ + kHeaderSize - 1; }
     // Clears the site, then reads it.  Stops at the first part that fails
-    // (short file, reserved word not 0) and keeps what was read up to there.
+    // (short file, reserved word not 0) and keeps what was read up to there;
+    // ReadProblem() then says what failed.
     bool Read(FILE* f) override;
+    // Why the last Read stopped early, as the end of a sentence about the
+    // file ("is damaged: ..."); empty after a complete read.
+    const std::string& ReadProblem() const { return readProblem_; }
     // Writes version 257 with the devices grouped by kind.
     bool Write(FILE* f) override;
     // Empty texts, settings 900, 0, 0, no units, no devices.
@@ -50,7 +55,8 @@ public:
 
     TAsList& Units() { return units_; }
     const TAsList& Units() const { return units_; }
-    // Takes ownership; call SortDevices() after adding.
+    // Takes ownership; call SortDevices() after adding.  The device's name
+    // counts as it is when added (or at the last sort).
     void AddDevice(TDev* dev);
     void SortDevices();
 
@@ -59,7 +65,9 @@ public:
     std::string SeriesName(int32_t i) const { return order_[i]->Name(); }
     std::string SeriesID(int32_t i) const { return order_[i]->ID(); }
     // The first device, in device order, whose name equals name byte for
-    // byte.  ldi and converter are cleared first.
+    // byte (found through an index of the names, so that a site's every
+    // device can be looked up in linear time).  ldi and converter are
+    // cleared first.
     bool FindSeries(const std::string& name, TLDI& ldi, TConverter& converter, int16_t& exponent,
                     int16_t& missing) const;
     int32_t LoggedCount() const { return logged_; }
@@ -81,6 +89,8 @@ private:
     TAsList units_;
     TMList devices_;
     std::vector<TDev*> order_;  // the device list by index
+    std::unordered_map<std::string, int32_t> firstByName_;  // name -> first index in order_
+    std::string readProblem_;
     int32_t logged_ = 0, logged2_ = 0;
 };
 

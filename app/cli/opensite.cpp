@@ -39,6 +39,8 @@ std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
 
     TIniReg settings(QStringLiteral("Settings"));
     LogOptions() = TLogOptions::FromSettings();
+    // The command line reads a site; it leaves the log files as they are.
+    LogOptions().CleanupOnClose = false;
     auto open = std::make_unique<TOpenSite>();
     const int interval = settings.ReadInteger(QStringLiteral("ReportInterval"), 900);
     // An interval that does not divide a day into rows is no grid.

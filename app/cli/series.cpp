@@ -24,7 +24,9 @@ int Series(const QStringList& args) {
     for (const QString& key : ini.ReadSection(QStringLiteral("DataSources")))
         definitions << ini.ReadString(QStringLiteral("DataSources"), key, QString());
 
-    TMyLogMgr logMgr(dir, procId, definitions, false, TLogOptions::FromSettings());
+    TLogOptions options = TLogOptions::FromSettings();
+    options.CleanupOnClose = false;  // listing the series deletes nothing
+    TMyLogMgr logMgr(dir, procId, definitions, false, options);
     PrintLine(QStringLiteral("index,name,id,type"));
     for (int i = 0; i < logMgr.GetWidth(); ++i)
         PrintLine(JoinCommaText({QString::number(i), logMgr.Names()[i], logMgr.IDs()[i], logMgr.TypeCodes()[i]}));

@@ -1,5 +1,6 @@
 #include "logmgr/logmgr.h"
 
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 
@@ -101,7 +102,9 @@ const QString TMyLogMgr::kSeriesListFile = QStringLiteral("logmgrseries.txt");
 
 TMyLogMgr::TMyLogMgr(const QString& dir, const QString& procId, const QStringList& definitions, bool quiet,
                      const TLogOptions& options)
-    : dir_(WithSlash(ToSlashes(dir))), quiet_(quiet), options_(options), definitions_(definitions) {
+    : dir_(WithSlash(QDir(ToSlashes(dir)).absolutePath())), quiet_(quiet), options_(options), definitions_(definitions) {
+    // The folder is made absolute first: the default line names the site
+    // folder itself, and a relative one would be joined to itself.
     if (options_.UseLogTime) SetOptions(1);
     if (options_.AddLogSrc) AddAllLogs(1);
     if (definitions_.isEmpty()) definitions_ << DefaultSourceLine(dir_, procId);
@@ -116,7 +119,7 @@ TMyLogMgr::TMyLogMgr(const QString& dir, const QString& procId, const QStringLis
 
 TMyLogMgr::~TMyLogMgr() {
     try {
-        Cleanup(0);
+        if (options_.CleanupOnClose) Cleanup(0);
         Close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Closing the data sources of %s: %s\n", qPrintable(dir_), e.what());

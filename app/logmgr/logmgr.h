@@ -66,7 +66,8 @@ private:
 
 class TMyLogMgr : public TLogMgr {
 public:
-    // dir: the site folder; procId: the site's ProcID; definitions: its
+    // dir: the site folder (a relative one lies in the current folder, and
+    // Dir() is then absolute); procId: the site's ProcID; definitions: its
     // data-source lines (the default line is used when there are none).
     // Lines the checks or the library reject are reported (level 200, or
     // 100 when quiet) and skipped; the object exists even when none loads.

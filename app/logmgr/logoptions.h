@@ -16,6 +16,10 @@ struct TLogOptions {
     bool OldLogExt = false;
     // Write the series names of each site opened to its logmgrseries.txt.
     bool SaveSeriesNames = false;
+    // Delete the damaged and superseded log files when the log manager
+    // closes, as the program does on closing a site.  Commands that only
+    // read a site turn it off: reading never deletes anything.
+    bool CleanupOnClose = true;
 
     // UseLogTime, AddLogSrc and OldLogExt from the settings key "Settings".
     static TLogOptions FromSettings();

@@ -104,6 +104,11 @@ bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 bool DirectoryExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -127,14 +132,38 @@ std::string ExpandHome(std::string_view path) {
 }
 
 int OpenRegularFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: opening a named pipe for reading would wait
+    // for a writer that may never come.  Only a regular file is kept, and it
+    // is then read in the normal, blocking way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return -1;
     }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
+}
+
+FILE* OpenRegularFileStream(const std::string& path) {
+    int fd = OpenRegularFile(path);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+int CreateRegularFile(const std::string& path) {
+    // Whatever has the name (a file left behind, a pipe, a link) goes first,
+    // and the file is made new: a pipe could block the writer, a link could
+    // send the bytes elsewhere.
+    ::unlink(path.c_str());
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {

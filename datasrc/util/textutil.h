@@ -6,11 +6,18 @@
 
 namespace rillog {
 
-// Names (series, files, sections) compare ignoring the case of ASCII letters.
+// ASCII letters only: file masks, extensions, source types.
 inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-bool SameText(std::string_view a, std::string_view b);
 std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
+
+// Names (series, files, sections, keys) compare ignoring case, the letters
+// beyond ASCII too: a name that is valid UTF-8 is read as UTF-8, any other
+// as Windows-1252, so "\xC4pfel" (Windows-1252) and "\xC3\xA4PFEL" (UTF-8) are
+// the same name.  FoldedName is the name as UTF-8 with its letters in one
+// case, a key under which equal names meet.
+std::string FoldedName(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
 
 // Text files come from Windows machines in 8-bit code pages or, newer ones,
 // in UTF-8.  A text that is valid UTF-8 is taken as such; any other is

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
+#include "pipes.h"
 #include "tempdir.h"
 #include "util/textutil.h"
 
@@ -73,6 +76,17 @@ TEST(CsvSource, NamesOfAllFilesAreJoinedIgnoringCase) {
     EXPECT_EQ(Expand(*src, "2005-03-02 12:00", 900, 1, "A"), std::vector<std::string>{""});
     EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 86400, 2, "C"), (std::vector<std::string>{"", "30"}));
     EXPECT_EQ(src->NumDataFiles(), 2);
+}
+
+TEST(CsvSource, NamesBeyondAsciiAreJoinedIgnoringCaseIn1252AndUtf8) {
+    TempDir dir;
+    dir.Write("1.csv", "Date,Time,\xC4pfel,Gr\xF6\xDF" "e\n2005-03-01,12:00,1,2\n");  // Windows-1252
+    dir.Write("2.csv", "Date,Time,\xC3\xA4PFEL,GR\xC3\x96\xC3\x9F" "E\n2005-03-02,12:00,10,20\n");  // UTF-8
+    auto src = OpenCsv(dir);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(Names(*src), (std::vector<std::string>{"\xC4pfel", "Gr\xF6\xDF" "e"}));
+    EXPECT_EQ(src->FindSeries("\xC3\xA4pfel", -1), 0);
+    EXPECT_EQ(Expand(*src, "2005-03-01 12:00", 86400, 2, "\xC4PFEL"), (std::vector<std::string>{"1", "10"}));
 }
 
 TEST(CsvSource, HeaderOnlyAndBadFilesAddNamesButNoFiles) {
@@ -196,4 +210,70 @@ TEST(CsvSource, SpanEndIsTheLastValidRowOfABigLastFile) {
     auto src2 = OpenCsv(junk);
     ASSERT_TRUE(src2);
     EXPECT_EQ(FormatIsoDateTime(src2->End(-1)), "2005-03-03 18:39:00");
+}
+
+TEST(CsvSource, APipeNamedLikeACsvFileIsSkippedWithoutWaiting) {
+    TempDir dir;
+    dir.Write("a.csv", "Date,Time,T1\n2005-03-01,12:00,1\n");
+    ASSERT_TRUE(MakePipe(dir.file("b.csv")));
+    std::unique_ptr<TVDs> src;
+    EXPECT_TRUE(FinishesWithoutWaitingOnPipes([&] { src = OpenCsv(dir); }, {dir.file("b.csv")}));
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->NumDataFiles(), 1);
+}
+
+// Files whose headers name the columns C<first> ... C<first + count - 1>,
+// 500 to a file (a header line holds at most 3,998 characters).  File i has
+// one row, at 00:00 plus i minutes, whose value in every column is its number.
+int WriteWideFiles(const TempDir& dir, const std::string& sub, int first, int count) {
+    int file = 0;
+    for (; file * 500 < count; ++file) {
+        char time[32];
+        std::snprintf(time, sizeof time, "2005-03-01,%02d:%02d", file / 60, file % 60);
+        std::string header = "Date,Time", row = time;
+        for (int c = first + file * 500; c < first + std::min(count, (file + 1) * 500); ++c) {
+            header += ",C" + std::to_string(c);
+            row += "," + std::to_string(c);
+        }
+        dir.Write(sub + "/" + std::to_string(file) + ".csv", header + "\n" + row + "\n");
+    }
+    return file;
+}
+
+TEST(CsvSource, ATreeTakesAtMost32767SeriesAndRefusesASourceBeyondThat) {
+    TempDir dir;
+    const int files = WriteWideFiles(dir, "all", 0, kMaxSeries);
+    WriteWideFiles(dir, "same", 0, 10);       // adds nothing new
+    WriteWideFiles(dir, "one", kMaxSeries, 1);  // one more
+    WriteWideFiles(dir, "over", 0, kMaxSeries + 1);
+
+    EXPECT_EQ(TVDs::NewSource(nullptr, dir.path() + "over", "*.csv", "", "CSV", 0), nullptr);
+    EXPECT_EQ(TVDs::LastFailure(), "too many series: " + dir.path() + "over/*.csv adds 32768 to the 0 the tree has; "
+                                   "it holds at most 32767");
+
+    std::unique_ptr<TVDs> root(TVDs::NewSource(nullptr, dir.path() + "all", "*.csv", "", "CSV", 0));
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->RootWidth(), kMaxSeries);
+    EXPECT_NE(TVDs::NewSource(root.get(), dir.path() + "same", "*.csv", "", "CSV", 0), nullptr);
+    EXPECT_EQ(TVDs::NewSource(root.get(), dir.path() + "one", "*.csv", "", "CSV", 0), nullptr);
+    EXPECT_EQ(TVDs::LastFailure(), "too many series: " + dir.path() + "one/*.csv adds 1 to the 32767 the tree has; "
+                                   "it holds at most 32767");
+    EXPECT_EQ(root->RootWidth(), kMaxSeries);
+    EXPECT_EQ(root->NumSources(), 2);
+    // Every series lands in its own slot of the caller's arrays: grid row i
+    // takes the row of file i.
+    std::vector<int> slotOf(kMaxSeries, -1);
+    for (int k = 0; k < kMaxSeries; ++k) slotOf[std::stoi(root->RootSeriesName(k).substr(1))] = k;
+    std::vector<double> val(kMaxSeries, -1.0);
+    std::vector<uint8_t> ok(kMaxSeries, 0);
+    root->RootInitExpansion(At("2005-03-01 00:00"), 60, val.data(), ok.data());
+    for (int file = 0; file < files; ++file) {
+        std::fill(ok.begin(), ok.end(), 0);
+        root->RootNextRow();
+        for (int c = file * 500; c < std::min(kMaxSeries, (file + 1) * 500); ++c) {
+            ASSERT_GE(slotOf[c], 0) << c;
+            ASSERT_EQ(ok[slotOf[c]], kFlagValue) << c;
+            ASSERT_EQ(val[slotOf[c]], c) << c;
+        }
+    }
 }

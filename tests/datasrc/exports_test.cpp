@@ -12,6 +12,7 @@
 
 #include "shellrun.h"
 #include "tempdir.h"
+#include "util/files.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(RillogCommand, SeriesSpanAndErrors) {
     EXPECT_EQ(out, "start,2025-03-01 00:00:00\nend,2025-03-01 05:00:00\nfiles,2\nsources,1\n");
     out = RunCli("span /nonexistent", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_NE(out.find("no data source"), std::string::npos);
+    EXPECT_EQ(out, "rillog: /nonexistent: not opened: no file matches /nonexistent/*.csv\n");
     RunCli("expand --start yesterday --rows 2 x", &status);
     EXPECT_EQ(status, 2);
 }
@@ -193,7 +194,8 @@ TEST_F(RegisteredFarm, RillogSitesAndOpen) {
 
     out = RunCli("open Broken", &status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "rillog: Broken: site not opened: Bad DS spec: " + logs() + "/Broken/ - DS2=,*.csv\n");
+    EXPECT_EQ(out, "rillog: Broken: site not opened: Bad DS spec: " + logs() +
+                       "/Broken/ - DS2=,*.csv (2 fields, not the four folder,mask,sitefile,type)\n");
     out = RunCli("open Empty", &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(out.find("No series in DS: " + logs() + "/Empty/ (no site.ini)"), std::string::npos) << out;
@@ -280,5 +282,58 @@ TEST_F(RegisteredFarm, TheGeneratedDemoFarmOpensByNameAsOneTree) {
     EXPECT_TRUE(logSeries);
     EXPECT_TRUE(csvSeries);
     EXPECT_LT(_Rillog1_Start(h, RILLOG_KIND_LOG), _Rillog1_End(h, RILLOG_KIND_LOG));
+    _Rillog1_Close(h);
+}
+
+TEST(RillogCommand, EachFailureSaysWhichItIs) {
+    TempDir dir;
+    const std::string f = dir.path() + "Demo1";
+    std::string cmd = std::string(FARMGEN_CLI) + " demo " + f + " --days 1 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string site = f + "/1dmo.ste";
+    std::string bytes;
+    ASSERT_TRUE(rillog::ReadFileBytes(site, bytes));
+    // Cut inside the unit list: header, settings and the reserved word stay.
+    dir.Write("Demo1/cut.ste", bytes.substr(0, 85 + 8 + 2 + 1));
+    dir.Write("Demo1/short.ste", bytes.substr(0, 40));
+    dir.Write("Demo1/text.ste", std::string(200, '0'));
+    dir.Write("Demo1/none.ste", bytes.substr(0, 85 + 8 + 2) + std::string(8, '\0'));  // no units, no devices
+    dir.Write("Demo1/bad.qkx", std::string(200, '\x02'));
+    dir.Write("Demo1/worse.qkx", std::string(20, '\x01'));
+    dir.Write("Demo1/notes.txt", "just notes\n");
+    struct Case {
+        std::string source;
+        std::string message;  // after "rillog: SOURCE: "
+    } cases[] = {
+        {f + ",*.qkd,missing.ste,STE", "not opened: site file " + f + "/missing.ste not found"},
+        {f + ",*.qkd,short.ste,STE", "not opened: site file " + f + "/short.ste is shorter than a site file's header"},
+        {f + ",*.qkd,text.ste,STE",
+         "not opened: site file " + f + "/text.ste is of another format, not a site file (format version 12336)"},
+        {f + ",*.qkd,cut.ste,STE",
+         "not opened: site file " + f + "/cut.ste is damaged: its unit list is cut short or malformed"},
+        {f + ",*.qkd,none.ste,STE", "not opened: site file " + f + "/none.ste lists no devices"},
+        {f + ",*.qkd,csvdata,STE", "not opened: site file " + f + "/csvdata is not a regular file"},
+        {f + ",*.nothing,1dmo.ste,STE", "not opened: no log file matches " + f + "/*.nothing"},
+        {f + ",*.qkx,1dmo.ste,STE", "not opened: no usable log file: 2 match " + f +
+                                        "/*.qkx; the first, bad.qkx, has format version 2, not 1"},
+        {f + ",*.qkd,1dmo.ste,STE,x",
+         "a SOURCE has at most four fields, folder,mask,sitefile,type; this one has 5"},
+        {f + ",*.qkd,1dmo.ste,XYZ", "not opened: unknown source type \"XYZ\" (STE or CSV)"},
+        {f + "/csvdata,*.qkd", "not opened: no file matches " + f + "/csvdata/*.qkd"},
+        {f + ",notes.*", "not opened: no usable CSV file: 1 match " + f +
+                             "/notes.*; the first, notes.txt, has a header of fewer than three fields"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        std::string out = RunCli("series '" + c.source + "'", &status);
+        EXPECT_EQ(status, 1) << c.source;
+        EXPECT_EQ(out, "rillog: " + c.source + ": " + c.message + "\n");
+    }
+    // Through the interface: the reason, and none after a source that opens.
+    EXPECT_EQ(_Rillog1_NewSource(nullptr, f.c_str(), "*.qkd", "missing.ste", "STE"), nullptr);
+    EXPECT_EQ(std::string(_Rillog1_LastError()), "site file " + f + "/missing.ste not found");
+    RillogHandle h = _Rillog1_NewSource(nullptr, f.c_str(), "*.qkd", "1dmo.ste", "STE");
+    ASSERT_NE(h, nullptr);
+    EXPECT_STREQ(_Rillog1_LastError(), "");
     _Rillog1_Close(h);
 }

@@ -26,6 +26,31 @@ TEST(TextToUtf8, KeepsUtf8AndConvertsWindows1252) {
     for (const Case& c : cases) EXPECT_EQ(TextToUtf8(c.bytes), c.utf8) << c.bytes;
 }
 
+TEST(SameText, LettersBeyondAsciiIn1252AndUtf8) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Temp", "tEMP", true},
+        {"\xC4pfel", "\xE4PFEL", true},                  // Windows-1252 both
+        {"\xC3\x84pfel", "\xC3\xA4PFEL", true},          // UTF-8 both
+        {"\xC4pfel", "\xC3\xA4PFEL", true},              // one of each
+        {"Stra\xDF" "e", "STRA\xDF" "E", true},          // sharp s has no capital to fold
+        {"\x8A" "tala", "\x9A" "TALA", true},             // S with caron, Windows-1252 0x8A / 0x9A
+        {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x82\xC3\x93" "D\xC5\xB9", true},  // Polish, UTF-8
+        {"\xD0\x9A\xD1\x83\xD1\x80", "\xD0\xBA\xD0\xA3\xD0\xA0", true},    // Cyrillic
+        {"\xC4pfel", "Apfel", false},
+        {"\xC4pfel", "\xD6pfel", false},
+        {"\xD7", "\xF7", false},  // multiplication and division signs are no letters
+        {"Temp", "Temp2", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(FoldedName(c.a) == FoldedName(c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
 TEST(IniReader, WindowsProfileSemantics) {
     IniReader ini;
     ini.Parse(

@@ -10,6 +10,7 @@
 
 #include "farm.h"
 #include "logwriter.h"
+#include "pipes.h"
 #include "sitefile.h"
 #include "tempdir.h"
 #include "util/files.h"
@@ -68,12 +69,12 @@ const std::vector<TLDI> kChannels = {TLDI::Make(kLdtSensor, 8), TLDI::Make(kLdtO
 // channel); its last sample is at lastStamp.
 template <typename F>
 void WriteLog(const TempDir& dir, const std::string& name, uint32_t lastStamp, size_t rows, uint16_t interval, F f,
-              uint32_t stamp2 = 0) {
+              uint32_t stamp2 = 0, const std::vector<TLDI>& channels = kChannels) {
     std::vector<int16_t> values;
     for (size_t r = 0; r < rows; ++r)
-        for (size_t j = 0; j < kChannels.size(); ++j) values.push_back(f(r, j));
+        for (size_t j = 0; j < channels.size(); ++j) values.push_back(f(r, j));
     farmgen::TLogSpec spec;
-    spec.channels = kChannels;
+    spec.channels = channels;
     spec.values = values.data();
     spec.rows = rows;
     spec.interval = interval;
@@ -151,10 +152,11 @@ TEST_F(Log1Source, SeriesFollowTheSiteAndTheSpanTheFiles) {
     EXPECT_EQ(src->NumDataFiles(), 2);
     EXPECT_EQ(src->Start(-1), StampToDateTime(kT0 - 3600));
     EXPECT_EQ(src->End(-1), StampToDateTime(kT0 + 7200));
-    // The cache lists both files with four fields each.
+    // The cache names the time stamp, then lists both files with four
+    // fields each.
     std::string cache = ReadText(dir.file("qklogd.dat"));
-    EXPECT_EQ(std::count(cache.begin(), cache.end(), '\n'), 2);
-    EXPECT_EQ(cache.rfind("a.qkd,", 0), 0u);
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), '\n'), 3);
+    EXPECT_EQ(cache.rfind("TimeStamp,first\na.qkd,", 0), 0u);
 }
 
 TEST_F(Log1Source, EachRowTakesTheNearestSampleWithEngineeringValues) {
@@ -227,6 +229,29 @@ TEST_F(Log1Source, SecondStampWhenOptionBitZeroIsSet) {
     EXPECT_EQ(Expand(*src, kT0 + 540, 60, 2, "FAN"), (std::vector<std::string>{"0", "1"}));
 }
 
+TEST_F(Log1Source, TheCacheServesOnlyTheTimeStampItWasWrittenWith) {
+    WriteSite(dir);
+    WriteLog(dir, "a.qkd", kT0, 2, 60, Counting, kT0 + 600);
+    SetMtime(dir.file("a.qkd"), 1500000000);
+    for (int round = 0; round < 2; ++round) {  // the second round reads the cache the first wrote
+        for (int options : {0, 1, 0}) {
+            TVDs::SetOptions(options);
+            auto src = Open(dir);
+            ASSERT_TRUE(src);
+            EXPECT_NEAR(src->End(-1), StampToDateTime(options ? kT0 + 600 : kT0), 1e-9) << "option " << options;
+            EXPECT_EQ(Expand(*src, options ? kT0 + 600 : kT0, 60, 1, "FAN"), std::vector<std::string>{"1"})
+                << "option " << options;
+        }
+    }
+    // A cache that does not say which stamp it holds is not trusted.
+    TVDs::SetOptions(1);
+    dir.Write("qklogd.dat", "a.qkd,1,2,1500000000\n");
+    SetMtime(dir.file("a.qkd"), 1500000000);
+    auto src = Open(dir);
+    ASSERT_TRUE(src);
+    EXPECT_NEAR(src->End(-1), StampToDateTime(kT0 + 600), 1e-9);
+}
+
 TEST_F(Log1Source, OptionBitTwoAddsTheOtherExtension) {
     WriteSite(dir);
     WriteLog(dir, "a.qkd", kT0, 2, 60, Counting);
@@ -270,7 +295,7 @@ TEST_F(Log1Source, ADamagedCacheOnlyCostsTime) {
     ASSERT_TRUE(src);
     EXPECT_EQ(src->NumDataFiles(), 1);
     EXPECT_EQ(src->End(-1), StampToDateTime(kT0));
-    EXPECT_EQ(ReadText(dir.file("qklogd.dat")).rfind("a.qkd,", 0), 0u);
+    EXPECT_EQ(ReadText(dir.file("qklogd.dat")).rfind("TimeStamp,first\na.qkd,", 0), 0u);
 }
 
 TEST_F(Log1Source, NothingToOpenGivesNoSource) {
@@ -297,6 +322,33 @@ TEST_F(Log1Source, CleanupDeletesFilesInsideALaterOne) {
     EXPECT_TRUE(FileExists(dir.file("day2.qkd")));
     EXPECT_EQ(src->NumDataFiles(), 2);
     EXPECT_EQ(Expand(*src, kT0 - 3600, 3600, 3, "FAN"), (std::vector<std::string>{"0", "60", "0"}));
+}
+
+TEST_F(Log1Source, CleanupKeepsAFileWhoseChannelsTheLaterOneDoesNotAllLog) {
+    const TLDI sensor = kChannels[0], fan = kChannels[1], birds = kChannels[2], setpt = kChannels[3];
+    struct Case {
+        const char* what;
+        std::vector<TLDI> later;
+        bool deleted;
+    } cases[] = {
+        {"the same channels", kChannels, true},
+        {"the same channels and one more of the site", {sensor, fan, birds, setpt, TLDI::Make(kLdtSensor, 9)}, true},
+        {"one channel fewer", {sensor, fan, birds}, false},
+        {"another channel in place of one", {sensor, fan, birds, TLDI::Make(kLdtSensor, 9)}, false},
+        {"only one channel", {fan}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        WriteSite(folder);
+        WriteLog(folder, "day1.qkd", kT0, 61, 60, Counting);
+        WriteLog(folder, "day1b.qkd", kT0 + 600, 71, 60, [](size_t r, size_t) { return static_cast<int16_t>(r); }, 0,
+                 c.later);
+        std::unique_ptr<TVDs> src(TVDs::NewSource(nullptr, folder.path(), "*.qkd", "site.ste", "STE", 0));
+        ASSERT_TRUE(src) << c.what;
+        EXPECT_EQ(src->Cleanup(false), c.deleted ? 1 : 0) << c.what;
+        EXPECT_EQ(FileExists(folder.file("day1.qkd")), !c.deleted) << c.what;
+        EXPECT_TRUE(FileExists(folder.file("day1b.qkd"))) << c.what;
+    }
 }
 
 TEST_F(Log1Source, DamagedFilesAreDroppedAndDeletedByACheckingCleanup) {
@@ -327,4 +379,24 @@ TEST_F(Log1Source, DamagedFilesAreDroppedAndDeletedByACheckingCleanup) {
     EXPECT_FALSE(FileExists(dir.file("broken.qkd")));
     EXPECT_TRUE(FileExists(dir.file("unusable.qkd"))) << "a file that is not a log file stays";
     EXPECT_TRUE(FileExists(dir.file("good.qkd")));
+}
+
+TEST_F(Log1Source, PipesNamedLikeItsFilesAreSkippedWithoutWaiting) {
+    WriteSite(dir);
+    WriteLog(dir, "a.qkd", kT0, 2, 60, Counting);
+    const std::vector<std::string> pipes = {dir.file("b.qkd"), dir.file("qklogd.dat"), dir.file("qklogd.dat.tmp"),
+                                            dir.file("pipe.ste")};
+    for (const std::string& p : pipes) ASSERT_TRUE(MakePipe(p)) << p;
+    std::unique_ptr<TVDs> src, pipeSite;
+    EXPECT_TRUE(FinishesWithoutWaitingOnPipes(
+        [&] {
+            src = Open(dir);
+            pipeSite = Open(dir, "*.qkd", "pipe.ste");
+        },
+        pipes));
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->NumDataFiles(), 1) << "the pipe b.qkd is no log file";
+    EXPECT_FALSE(pipeSite) << "a pipe is no site file";
+    EXPECT_EQ(ReadText(dir.file("qklogd.dat")).rfind("TimeStamp,first\na.qkd,", 0), 0u)
+        << "the cache is written in the pipe's place";
 }

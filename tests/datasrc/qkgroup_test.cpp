@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Tvds.h"
+#include "pipes.h"
 #include "tempdir.h"
 
 using namespace rillog;
@@ -14,6 +15,10 @@ using namespace rillog;
 namespace {
 
 const char kCsvT1[] = "Date,Time,T1\n2005-03-01,12:00,1\n";
+
+std::string kNotFour(int fields) {
+    return " (" + std::to_string(fields) + " fields, not the four folder,mask,sitefile,type)";
+}
 
 class SiteSets : public ::testing::Test {
 protected:
@@ -114,6 +119,7 @@ TEST_F(SiteSets, DataSourceLines) {
     TempDir site, elsewhere;
     site.Write("a.csv", kCsvT1);
     site.Write("data/b.csv", "Date,Time,T2\n2005-03-01,12:00,2\n");
+    site.Write("notes.txt", "just notes\n");
     elsewhere.Write("c.csv", "Date,Time,T3\n2005-03-01,12:00,3\n");
     const std::string other = elsewhere.path();
     struct Case {
@@ -132,10 +138,15 @@ TEST_F(SiteSets, DataSourceLines) {
         {"a line without source is passed over", "DS1=,*.csv,,xyz\nDS2=,*.csv,,\nDS3=data,*.csv,,csv", {"T2"}, ""},
         {"log-file line without log files", "DS1=,*.csv,,csv\nDS2=,*.qkd,999.ste,ste", {"T1"}, ""},
         {"three fields fail the group", "DS1=,*.csv,,csv\nDS2=data,*.csv,csv", {},
-         "Bad DS spec: " + site.path() + " - DS2=data,*.csv,csv"},
-        {"five fields", "DS1=,*.csv,,csv,x", {}, "Bad DS spec: " + site.path() + " - DS1=,*.csv,,csv,x"},
-        {"line without =", "DS1=,*.csv,,csv\nJunk", {}, "Bad DS spec: " + site.path() + " - Junk="},
-        {"no files", "DS1=,*.dbf,,csv", {}, "No series in DS: " + site.path()},
+         "Bad DS spec: " + site.path() + " - DS2=data,*.csv,csv" + kNotFour(3)},
+        {"five fields", "DS1=,*.csv,,csv,x", {}, "Bad DS spec: " + site.path() + " - DS1=,*.csv,,csv,x" + kNotFour(5)},
+        {"line without =", "DS1=,*.csv,,csv\nJunk", {}, "Bad DS spec: " + site.path() + " - Junk=" + kNotFour(0)},
+        {"no files", "DS1=,*.dbf,,csv", {}, "No series in DS: " + site.path() + " (DS1=,*.dbf,,csv: no file matches " + site.path() + "*.dbf)"},
+        {"no usable file, the first line's reason", "DS1=,*.txt,,csv\nDS2=,*.qkd,999.ste,ste", {},
+         "No series in DS: " + site.path() + " (DS1=,*.txt,,csv: no usable CSV file: 1 match " + site.path() +
+             "*.txt; the first, notes.txt, has a header of fewer than three fields)"},
+        {"missing site file", "DS1=,*.qkd,999.ste,ste", {},
+         "No series in DS: " + site.path() + " (DS1=,*.qkd,999.ste,ste: site file " + site.path() + "999.ste not found)"},
         {"no lines and no ProcID", "", {}, "No series in DS: " + site.path() + " (no data-source lines and no ProcID)"},
     };
     for (const Case& c : cases) {
@@ -222,4 +233,17 @@ TEST_F(SiteSets, GroupUnderAParentSharesItsRegistryAndABadSiteLeavesItUntouched)
     EXPECT_EQ(group->Start(-1), 38412.5);
     EXPECT_EQ(group->End(kKindGroup), kNoEnd);
     EXPECT_EQ(root->Start(-1), 38412.0 + 11.0 / 24);
+}
+
+TEST_F(SiteSets, APipeNamedSiteIniIsNoSiteIni) {
+    TempDir site;
+    site.Write("a.csv", kCsvT1);
+    ASSERT_TRUE(MakePipe(site.file("site.ini")));
+    std::string why;
+    TVDs* tree = nullptr;
+    EXPECT_TRUE(FinishesWithoutWaitingOnPipes([&] { tree = TVDs::NewQKSource(nullptr, site.path(), 0, &why); },
+                                              {site.file("site.ini")}));
+    EXPECT_EQ(tree, nullptr);
+    delete tree;
+    EXPECT_EQ(why, "No series in DS: " + site.path() + " (no site.ini)");
 }

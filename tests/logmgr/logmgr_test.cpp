@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <filesystem>
 
 #include "logmgr/sourceline.h"
 #include "platform/error.h"
@@ -14,6 +15,9 @@
 #include "qtprint.h"
 #include "recordingscreen.h"
 #include "tempdir.h"
+#include "testfiles.h"
+#include "farms.h"
+#include "util/files.h"
 
 using namespace faldmark;
 
@@ -217,4 +221,45 @@ TEST(LogOptions, TheSwitchesComeFromTheSettings) {
     EXPECT_FALSE(o.AddLogSrc);
     EXPECT_TRUE(o.OldLogExt);
     EXPECT_FALSE(o.SaveSeriesNames);
+}
+
+TEST_F(LogMgrTest, ClosingCleansUpSupersededLogFilesOnlyWhenAsked) {
+    for (bool cleanup : {true, false}) {
+        TempDir folder;
+        rillog::farmgen::TGenericParams params;
+        params.days = 2;
+        auto farm = rillog::farmgen::BuildGenericFarm(params);
+        ASSERT_GT(rillog::farmgen::WriteFarm(*farm, folder.path(), rillog::farmgen::TFileLayout{}), 0);
+        // A second copy of a download: one of the two covers the other whole.
+        const std::vector<std::string> logs = rillog::FindFiles(folder.path(), "*.qkd");
+        ASSERT_FALSE(logs.empty());
+        std::filesystem::copy_file(folder.file(logs.front()), folder.file("copy.qkd"));
+        TLogOptions options;
+        options.CleanupOnClose = cleanup;
+        {
+            TMyLogMgr mgr(Q(folder.path()), "gen1", {}, true, options);
+            ASSERT_GT(mgr.GetWidth(), 0) << mgr.Errors().join('\n').toStdString();
+        }
+        EXPECT_EQ(rillog::FindFiles(folder.path(), "*.qkd").size(), cleanup ? logs.size() : logs.size() + 1)
+            << "cleanup on close: " << cleanup;
+    }
+}
+
+TEST_F(LogMgrTest, ARelativeSiteFolderWorksAsAnAbsoluteOne) {
+    rillog::farmgen::TGenericParams params;
+    params.days = 1;
+    auto farm = rillog::farmgen::BuildGenericFarm(params);
+    ASSERT_GT(rillog::farmgen::WriteFarm(*farm, dir.path() + "farm", rillog::farmgen::TFileLayout{}), 0);
+    dir.Write("farm/more/outside.csv", kOutside);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const QString& site : {QStringLiteral("farm"), QStringLiteral("farm/"), QStringLiteral("./farm")}) {
+        TMyLogMgr mgr(site, "gen1", {}, true);
+        EXPECT_EQ(mgr.Dir(), Q(dir.path() + "farm/")) << site.toStdString();
+        EXPECT_TRUE(mgr.Errors().isEmpty()) << mgr.Errors().join('\n').toStdString();
+        EXPECT_GT(mgr.GetWidth(), 0) << site.toStdString();
+        TMyLogMgr withLine(site, "gen1", {"more,*.csv,,csv"}, true);
+        EXPECT_EQ(withLine.Names(), QStringList{"OUTSIDE TEMP"}) << site.toStdString();
+    }
+    std::filesystem::current_path(before);
 }

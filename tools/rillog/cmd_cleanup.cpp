@@ -1,5 +1,6 @@
 // rillog cleanup [--check] FOLDER SITEFILE: deletes the folder's damaged log
-// files and those that lie wholly within a later one, and says which.  With
+// files and those that lie wholly within a later one that logs every channel
+// they log, and says which.  With
 // --check every file is decoded first, so that damage inside the data shows.
 // Both log extensions (.qkd and .log) are looked at.
 #include <algorithm>
@@ -43,8 +44,7 @@ int CmdCleanup(int argc, char** argv) {
     _Rillog1_AddAllLogs(0);
     RillogHandle h = _Rillog1_NewSource(nullptr, folder.c_str(), "*.qkd", args[1].c_str(), "STE");
     if (!h) {
-        std::fprintf(stderr, "rillog cleanup: %s: no log source (site file %s missing or no usable log files)\n",
-                     folder.c_str(), args[1].c_str());
+        std::fprintf(stderr, "rillog cleanup: %s: no log source: %s\n", folder.c_str(), _Rillog1_LastError());
         return 1;
     }
     int32_t deleted = _Rillog1_Cleanup(h, check ? 1 : 0);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "Tvds.h"
 #include "commands.h"
 
 int CmdOpen(int argc, char** argv) {
@@ -15,11 +14,7 @@ int CmdOpen(int argc, char** argv) {
     const std::string site = argv[0];
     RillogHandle h = _Rillog1_NewQKSource(site.c_str());
     if (!h) {
-        // The interface gives no reason; the library's class names it.
-        std::string why;
-        delete rillog::TVDs::NewQKSource(nullptr, site, 0, &why);
-        std::fprintf(stderr, "rillog: %s: site not opened: %s\n", site.c_str(),
-                     why.empty() ? "no data source" : why.c_str());
+        std::fprintf(stderr, "rillog: %s: site not opened: %s\n", site.c_str(), _Rillog1_LastError());
         return 1;
     }
     int rc = CmdSeries(h);

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "sitefile.h"
+#include "util/files.h"
 
 int CmdSite(int argc, char** argv) {
     std::string file, format;
@@ -32,9 +33,11 @@ int CmdSite(int argc, char** argv) {
     }
     if (format.empty()) format = "--text";
 
-    FILE* f = std::fopen(file.c_str(), "rb");
+    FILE* f = rillog::OpenRegularFileStream(file);
     if (!f) {
-        std::fprintf(stderr, "rillog site: %s: %s\n", file.c_str(), std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "rillog site: %s: %s\n", file.c_str(),
+                     rillog::PathExists(file) ? "not a regular file" : std::strerror(error));
         return 1;
     }
     rillog::Wendal1::TSite site;

@@ -52,6 +52,12 @@ RillogHandle OpenTree(const std::vector<std::string>& specs) {
     RillogHandle root = nullptr;
     for (const std::string& spec : specs) {
         std::vector<std::string> f = SplitCommaText(spec);
+        if (f.size() > 4) {
+            std::fprintf(stderr, "rillog: %s: a SOURCE has at most four fields, folder,mask,sitefile,type; this one has %zu\n",
+                         spec.c_str(), f.size());
+            if (!root) return nullptr;
+            continue;
+        }
         f.resize(4);
         if (f[1].empty()) f[1] = "*.csv";
         if (f[3].empty()) f[3] = "CSV";
@@ -62,7 +68,7 @@ RillogHandle OpenTree(const std::vector<std::string>& specs) {
         }
         RillogHandle h = _Rillog1_NewSource(root, f[0].c_str(), f[1].c_str(), f[2].c_str(), f[3].c_str());
         if (!h) {
-            std::fprintf(stderr, "rillog: %s: no data source (no readable files or no series)\n", spec.c_str());
+            std::fprintf(stderr, "rillog: %s: not opened: %s\n", spec.c_str(), _Rillog1_LastError());
             if (!root) return nullptr;
             continue;
         }
