@@ -57,11 +57,11 @@ const QString TSecure::kInitFileName = QStringLiteral("qkinit.dat");
 const QString TSecure::kSiteDataFileName = QStringLiteral("qksitedata.dat");
 
 QByteArray InitFilePassword(const RegistryFile& registry) {
-    return TIniReg(kSettings, registry).ReadString(QStringLiteral("InitFilePassword"), QStringLiteral("pazutkenoc38f")).toLatin1();
+    return TIniReg(kSettings, registry, TIniReg::kReadOnly).ReadString(QStringLiteral("InitFilePassword"), QStringLiteral("pazutkenoc38f")).toLatin1();
 }
 
 QByteArray ServerFilePassword(const RegistryFile& registry) {
-    return TIniReg(kSettings, registry).ReadString(QStringLiteral("FilePassword"), QStringLiteral("tobnaqelfrum")).toLatin1();
+    return TIniReg(kSettings, registry, TIniReg::kReadOnly).ReadString(QStringLiteral("FilePassword"), QStringLiteral("tobnaqelfrum")).toLatin1();
 }
 
 TSecure::TSecure(const TProgramFolders& folders, const RegistryFile& registry) : registry_(registry) {
@@ -101,7 +101,7 @@ TInitPackage TSecure::ProcessInitFile(const QString& base, const QString& file) 
 
     // Folders first, then every setting in one change: a failure leaves the
     // settings as they were.
-    const RegDocument before = registry_.Read();
+    const RegDocument before = *registry_.Read();
     for (const TInitSite& site : package.Sites) {
         QString path = StoredPath(before, site.Name);
         if (path.isEmpty()) path = base;
