@@ -1,13 +1,18 @@
 // Speed of the settings store where it is used most, with many registered
-// sites (each a folder with its site.ini) in a settings file of their own:
+// sites (each a folder with its site.ini and site file) in a settings file
+// of their own:
 //   sites: `faldmark-cli sites` as a script runs it, the whole process,
 //          target under 50 ms with 400 sites;
 //   start: the desktop window created and shown (offscreen);
 //   close: the window closed and destroyed (its settings stored), target
 //          under 0.3 s.
 //
-//   bench_settings [SITES] [RUNS]      (400 sites, 7 runs after a warm-up)
+//   bench_settings [SITES] [RUNS] [FOLDER]   (400 sites, 7 runs after a
+//                                             warm-up; FOLDER is kept)
 #include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fcntl.h>
 
 #include <QDir>
 #include <QFile>
@@ -46,16 +51,20 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 // A user of its own: home, settings file and main logging directory in root.
-void MakeUser(const QString& root, int sites) {
+void UseUser(const QString& root) {
     const QString home = root + QStringLiteral("home");
-    const QString logDir = root + QStringLiteral("logging/");
     QDir().mkpath(home);
-    QDir().mkpath(logDir);
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", root.toUtf8());
     qputenv("FALDMARK_REGISTRY", (root + QStringLiteral("registry.reg")).toUtf8());
+}
+
+// Its settings with that many sites registered, each with its folder.
+void MakeSites(const QString& root, int sites) {
+    const QString logDir = root + QStringLiteral("logging/");
+    QDir().mkpath(logDir);
     WriteFile(logDir + QStringLiteral("qkt.dat"), "[Report Columns]\n");
 
     RegistryBatch batch;
@@ -63,7 +72,16 @@ void MakeUser(const QString& root, int sites) {
     for (int i = 0; i < sites; ++i) {
         const QString name = QStringLiteral("Farm%1").arg(i, 3, 10, QChar(u'0'));
         QDir().mkpath(logDir + name);
-        WriteFile(logDir + name + QStringLiteral("/site.ini"), "[Site]\nVersion=2\nProcID=QK100\n");
+        const QString siteIni = logDir + name + QStringLiteral("/site.ini");
+        WriteFile(siteIni, "[Site]\nVersion=2\nProcID=QK100\n");
+        WriteFile(logDir + name + QStringLiteral("/QK100.ste"), "");  // its site file is there
+        // A farm's site file is old; one changed this very second is read
+        // whole at each look, in case another was written in the same tick.
+        struct timespec yesterday[2];
+        ::clock_gettime(CLOCK_REALTIME, &yesterday[0]);
+        yesterday[0].tv_sec -= 86400;
+        yesterday[1] = yesterday[0];
+        ::utimensat(AT_FDCWD, QFile::encodeName(siteIni).constData(), yesterday, 0);
         TIniReg site(QStringLiteral("Sites\\") + name);
         site.WriteString(QStringLiteral("Path"), logDir);
         site.WriteString(QStringLiteral("SiteID"), QStringLiteral("%1").arg(i, 4, 36, QChar(u'0')));
@@ -81,11 +99,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     char folder[] = "/tmp/faldmark-bench-settings-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    const QString root = QString::fromLocal8Bit(folder) + u'/';
-    MakeUser(root, sites);
+    const bool keep = argc > 3;
+    if (!keep && !mkdtemp(folder)) return 1;
+    const QString root = (keep ? QString::fromLocal8Bit(argv[3]) : QString::fromLocal8Bit(folder)) + u'/';
+    UseUser(root);
+    if (!QFile::exists(root + QStringLiteral("registry.reg"))) MakeSites(root, sites);
     TApplication app(argc, argv);
-    std::printf("settings store: %d registered sites\n", sites);
+    std::printf("settings store: %lld registered sites\n",
+                static_cast<long long>(TIniReg(QStringLiteral("Sites")).GetKeyNames().size()));
 
     const std::string cli = std::string("'" FALDMARK_CLI "' sites > /dev/null");
     std::vector<double> list;
@@ -120,6 +141,6 @@ int main(int argc, char** argv) {
     Print("start", start);
     Print("close", close);
 
-    QDir(root).removeRecursively();
+    if (!keep) QDir(root).removeRecursively();
     return 0;
 }

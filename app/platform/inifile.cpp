@@ -1,9 +1,13 @@
 #include "platform/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/atomicfile.h"
 #include "platform/error.h"
@@ -21,10 +25,8 @@ bool HasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
-TIniFile::Stamp TIniFile::CurrentStamp() const {
+TIniFile::Stamp TIniFile::StampOf(const struct stat& st) {
     Stamp s;
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0) return s;
     s.exists = true;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
@@ -32,6 +34,12 @@ TIniFile::Stamp TIniFile::CurrentStamp() const {
     s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return s;
+}
+
+TIniFile::Stamp TIniFile::CurrentStamp() const {
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0) return Stamp{};
+    return StampOf(st);
 }
 
 namespace {
@@ -55,15 +63,32 @@ void TIniFile::Refresh() const {
 }
 
 void TIniFile::Reload() const {
-    // The stamp is taken before the contents: a file replaced in between is
-    // read again next time, never taken for the old one.
-    const Stamp now = CurrentStamp();
+    // The stamp comes from the file read, so a file replaced meanwhile is
+    // never taken for the one read.
+    Stamp now;
     QByteArray bytes;
-    QFile file(fileName_);
-    if (now.exists) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot read %1: %2").arg(fileName_, file.errorString()));
-        bytes = file.readAll();
+    const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT)
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(fileName_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd >= 0) {
+        struct stat st;
+        int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+        if (!err) {
+            now = StampOf(st);
+            bytes.resize(static_cast<qsizetype>(st.st_size));
+            qsizetype got = 0;
+            for (;;) {
+                if (got == bytes.size()) bytes.resize(got + 4096);  // grown since the fstat
+                const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) err = errno;
+                if (n <= 0) break;
+                got += n;
+            }
+            bytes.resize(got);
+        }
+        ::close(fd);
+        if (err) throw Error(QStringLiteral("Cannot read %1: %2").arg(fileName_, QString::fromLocal8Bit(std::strerror(err))));
     }
     const bool same = loaded_ && bytes == bytes_ && stamp_.exists == now.exists;
     stamp_ = now;

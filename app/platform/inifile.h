@@ -23,6 +23,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -102,6 +103,7 @@ private:
     const Key* FindKeyLoaded(const QString& section, const QString& key) const;
     QString ValueAt(qsizetype line) const;
     Stamp CurrentStamp() const;
+    static Stamp StampOf(const struct stat& st);
 
     QString fileName_;
     mutable TextFile file_;

@@ -152,6 +152,9 @@ QString RegValue::KindName() const {
 }
 
 QString RegDocument::NormalizePath(const QString& path) {
+    // Most paths come normalized already: no need to take them apart.
+    if (!path.startsWith(u'\\') && !path.endsWith(u'\\') && !path.contains(QStringLiteral("\\\\")))
+        return path;
     return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
 }
 
@@ -167,7 +170,7 @@ const RegKey* RegDocument::FindNormalized(const QString& path) const {
 void RegDocument::ReindexKeys() {
     keyIndex_.clear();
     children_.clear();
-    childPairs_.clear();
+    namedPaths_.clear();
     for (size_t i = 0; i < keys_.size(); ++i) {
         keyIndex_.insert(Folded(keys_[i].path), i);
         AddChildren(keys_[i].path);
@@ -175,15 +178,22 @@ void RegDocument::ReindexKeys() {
 }
 
 void RegDocument::AddChildren(const QString& path) {
-    QString parent;
-    for (const QString& part : path.split(u'\\')) {
-        const QString folded = Folded(parent);
-        const QString pair = folded + u'\\' + Folded(part);
-        if (!childPairs_.contains(pair)) {
-            childPairs_.insert(pair);
-            children_[folded] << part;
-        }
-        parent = parent.isEmpty() ? part : parent + u'\\' + part;
+    // Names the key under its parent, the parent under its own and so on,
+    // up to the first one already named.  The path is folded once and cut
+    // where the path is (simple case folding keeps the length).
+    const QString folded = Folded(path);
+    const bool sameLength = folded.size() == path.size();
+    auto foldedLeft = [&](qsizetype n) { return sameLength ? folded.left(n) : Folded(path.left(n)); };
+    qsizetype end = path.size();
+    while (end > 0) {
+        const QString foldedPath = foldedLeft(end);
+        if (namedPaths_.contains(foldedPath)) return;
+        namedPaths_.insert(foldedPath);
+        const qsizetype cut = path.lastIndexOf(u'\\', end - 1);
+        const qsizetype start = cut < 0 ? 0 : cut + 1;
+        const QString foldedParent = cut < 0 ? QString() : foldedLeft(cut);
+        children_[foldedParent] << path.mid(start, end - start);
+        end = cut < 0 ? 0 : cut;
     }
 }
 
@@ -253,7 +263,8 @@ void RegDocument::Parse(const QString& text, const QString& fileName) {
         } else {
             in.Fail(QStringLiteral("the data has no known type"));
         }
-        SetValue(key->path, v);
+        if (HasControl(v.name)) in.Fail(QStringLiteral("the value name holds a control character"));
+        SetValueIn(*key, std::move(v));
         in.SetValueName(QString());
     }
 }
@@ -332,18 +343,21 @@ const RegValue* RegDocument::FindValue(const QString& path, const QString& name)
 void RegDocument::SetValue(const QString& path, const RegValue& value) {
     if (HasControl(value.name))
         throw RegistryError(QStringLiteral("\"%1\" cannot be a registry value name").arg(value.name));
-    CreateKey(path);
-    RegKey* k = FindNormalized(NormalizePath(path));
-    const QString folded = Folded(value.name);
-    if (auto it = k->valueIndex.constFind(folded); it != k->valueIndex.constEnd()) {
-        RegValue& v = k->values[*it];
-        QString spelling = v.name;
-        v = value;
-        v.name = spelling;
+    const QString p = NormalizePath(path);
+    CreateKey(p);
+    SetValueIn(*FindNormalized(p), value);
+}
+
+void RegDocument::SetValueIn(RegKey& key, RegValue value) {
+    QString folded = Folded(value.name);
+    if (auto it = key.valueIndex.constFind(folded); it != key.valueIndex.constEnd()) {
+        RegValue& v = key.values[*it];
+        value.name = v.name;  // the first spelling stays
+        v = std::move(value);
         return;
     }
-    k->values.push_back(value);
-    k->valueIndex.insert(folded, k->values.size() - 1);
+    key.values.push_back(std::move(value));
+    key.valueIndex.insert(std::move(folded), key.values.size() - 1);
 }
 
 bool RegDocument::DeleteValue(const QString& path, const QString& name) {

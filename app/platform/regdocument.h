@@ -76,11 +76,12 @@ private:
     // up to date by every change, so that a document shared between threads
     // is never written by a reader.
     QHash<QString, QStringList> children_;
-    QSet<QString> childPairs_;  // folded parent + "\" + folded child, once each
+    QSet<QString> namedPaths_;  // case-folded paths already named under their parent
 
     RegKey* FindNormalized(const QString& path);
     const RegKey* FindNormalized(const QString& path) const;
     void AddChildren(const QString& path);
+    void SetValueIn(RegKey& key, RegValue value);
     void ReindexKeys();
 };
 

@@ -47,6 +47,7 @@ struct Store {
     std::shared_ptr<const RegDocument> doc;
 
     int batchDepth = 0;
+    bool readInBatch = false;  // doc was read during the batch running now
     std::unique_ptr<FileLock> lock;              // from a batch's first change to its end
     std::shared_ptr<const RegDocument> pending;  // the batch's contents, written at its end
 
@@ -189,7 +190,9 @@ void Write(Store& s, const QString& path, const std::shared_ptr<const RegDocumen
 }
 
 void EndBatch(Store& s, const QString& path) {
-    if (--s.batchDepth > 0 || !s.lock) return;
+    if (--s.batchDepth > 0) return;
+    s.readInBatch = false;
+    if (!s.lock) return;
     std::unique_ptr<FileLock> lock = std::move(s.lock);
     std::shared_ptr<const RegDocument> pending = std::move(s.pending);
     s.pending.reset();
@@ -214,7 +217,11 @@ std::shared_ptr<const RegDocument> RegistryFile::Read() const {
     std::lock_guard guard(StoresMutex());
     Store& s = StoreOf(key_);
     if (s.pending) return s.pending;
+    // An operation in a batch reads the file as it was at its first read
+    // (its writes are checked under the lock all the same).
+    if (s.batchDepth > 0 && s.readInBatch && s.valid) return s.doc;
     Refresh(s, path_);
+    s.readInBatch = s.batchDepth > 0;
     return s.doc;
 }
 

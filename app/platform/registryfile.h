@@ -55,8 +55,10 @@ private:
 // import) into one locked read-modify-write: the first change takes the lock
 // and reads the file, later changes and every read of this process see the
 // changed contents, and the end of the outermost batch writes the file once
-// and releases the lock.  A batch that changes nothing neither locks nor
-// writes.  Batches nest; only the outermost one writes.
+// and releases the lock.  Before its first change a batch reads the file as
+// it was at its first read, like an operation that read everything at once.
+// A batch that changes nothing neither locks nor writes.  Batches nest; only
+// the outermost one writes.
 class RegistryBatch {
 public:
     explicit RegistryBatch(const RegistryFile& file = RegistryFile());
