@@ -15,10 +15,10 @@ namespace {
 
 // The folder of a registered site of that name (ignoring case), or empty.
 QString RegisteredFolder(const QString& name) {
-    TIniReg sites(QStringLiteral("Sites"));
+    const TIniReg sites(QStringLiteral("Sites"), RegistryFile(), TIniReg::kReadOnly);
     for (const QString& key : sites.GetKeyNames()) {
         if (key.compare(name, Qt::CaseInsensitive) != 0) continue;
-        const QString path = ToSlashes(TIniReg(QStringLiteral("Sites\\") + key).ReadString(QStringLiteral("Path"), QString()));
+        const QString path = ToSlashes(TIniReg(QStringLiteral("Sites\\") + key, RegistryFile(), TIniReg::kReadOnly).ReadString(QStringLiteral("Path"), QString()));
         return path + key;
     }
     return QString();
@@ -37,7 +37,7 @@ std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
         folder = registered;
     }
 
-    TIniReg settings(QStringLiteral("Settings"));
+    const TIniReg settings(QStringLiteral("Settings"), RegistryFile(), TIniReg::kReadOnly);
     LogOptions() = TLogOptions::FromSettings();
     // The command line reads a site; it leaves the log files as they are.
     LogOptions().CleanupOnClose = false;

@@ -6,14 +6,18 @@
 #include "cli/commands.h"
 #include "platform/commatext.h"
 #include "platform/folders.h"
+#include "platform/registryfile.h"
 #include "sites/sites.h"
 
 namespace faldmark::cli {
 
 int Sites(const QStringList& args) {
     if (!args.isEmpty()) return Usage(QStringLiteral("sites takes no arguments"));
+    // What reading the list stores (conversions, Demo1, flags) in one write.
+    RegistryBatch settingsBatch;
     bool conversionFailed = false;
     const TSiteList sites = LoadSites(TProgramFolders::Standard(), RegistryFile(), &conversionFailed);
+    settingsBatch.Commit();
     if (conversionFailed) return 1;
     auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
     PrintLine(QStringLiteral("name,folder,siteid,sitefiles,download"));

@@ -6,7 +6,7 @@
 namespace faldmark {
 
 TLogOptions TLogOptions::FromSettings() {
-    TIniReg settings(QStringLiteral("Settings"));
+    TIniReg settings(QStringLiteral("Settings"), RegistryFile(), TIniReg::kReadOnly);
     TLogOptions o;
     o.UseLogTime = settings.ReadBool(QStringLiteral("UseLogTime"), false);
     o.AddLogSrc = settings.ReadBool(QStringLiteral("AddLogSrc"), false);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -33,6 +35,13 @@ bool WriteAll(int fd, const char* p, qsizetype n) {
 }  // namespace
 
 QString AtomicTempPrefix(const QString& path) { return path + QStringLiteral(".tmp-"); }
+
+void RemoveAbandonedTemps(const QString& path) {
+    QDir dir = QFileInfo(path).absoluteDir();
+    const QStringList stale =
+        dir.entryList({QFileInfo(AtomicTempPrefix(path)).fileName() + u'*'}, QDir::Files | QDir::Hidden);
+    for (const QString& name : stale) dir.remove(name);
+}
 
 void WriteFileAtomically(const QString& path, QByteArrayView data, int newFileMode, bool keepMode) {
     QByteArray target = QFile::encodeName(path);

@@ -20,4 +20,8 @@ void CopyFileAtomically(const QString& source, const QString& dest);
 // writer is killed: path + ".tmp-".
 QString AtomicTempPrefix(const QString& path);
 
+// Removes those files.  Only for a writer holding the lock every writer of
+// path takes: then any found is stale.
+void RemoveAbandonedTemps(const QString& path);
+
 }  // namespace faldmark

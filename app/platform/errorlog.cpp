@@ -1,5 +1,10 @@
 #include "platform/errorlog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/error.h"
@@ -17,9 +22,10 @@ TErrorLog::TErrorLog(const QString& fileName) : fileName_(fileName) {
     loading_ = true;
     TextFile file;
     try {
-        file.Load(fileName_);
+        const bool exists = file.Load(fileName_);
         lines_ = file.lines;
         format_ = file.format;
+        lastLineOpen_ = exists && !lines_.isEmpty() && !format_.finalLineEnd;
     } catch (const Error&) {
         lines_.clear();  // an unreadable log starts empty
     }
@@ -40,7 +46,33 @@ int TErrorLog::Append(const QString& line) {
     if (existing >= 0) return static_cast<int>(existing);
     while (lines_.size() >= kMaxLines) lines_.removeFirst();
     lines_.append(line);
+    AppendToFile(line);
     return static_cast<int>(lines_.size() - 1);
+}
+
+void TErrorLog::AppendToFile(const QString& line) {
+    TextFile entry;
+    entry.format = format_;
+    entry.format.bom = false;
+    entry.format.finalLineEnd = true;
+    entry.lines = {line};
+    QByteArray bytes = entry.Bytes();
+    if (lastLineOpen_) bytes.prepend(format_.crlf ? "\r\n" : "\n");
+    const int fd = ::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A log that cannot be written now is still written whole when it is
+    // closed, and that failure is reported then.
+    if (fd < 0) return;
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= n;
+    }
+    ::close(fd);
+    if (left == 0) lastLineOpen_ = false;
 }
 
 int TErrorLog::Add(const QString& text) {
@@ -53,7 +85,8 @@ void TErrorLog::Close() {
     if (closed_) return;
     closed_ = true;
     TDateTime now = Now();
-    Append(QStringLiteral("*** Closing: %1 %2 ***").arg(DateToStr(now, Formats()), TimeToStr(now, Formats())));
+    // The closing line comes on top of the entries the log keeps.
+    lines_.append(QStringLiteral("*** Closing: %1 %2 ***").arg(DateToStr(now, Formats()), TimeToStr(now, Formats())));
     TextFile file;
     file.lines = lines_;
     file.format = format_;

@@ -3,8 +3,10 @@
 //
 // An entry is "[" + context + "] " + text, the context being the open site's
 // folder name and, with an airspace current, "/" + its name.  The log never
-// holds the same line twice and keeps the newest 201 lines; it is written
-// when it is closed, with a closing line.
+// holds the same line twice and keeps the newest 201 entries.  Each new entry
+// is appended to the file at once, so a crash or a kill loses nothing; when
+// the log is closed the file is written anew with the entries kept and a
+// closing line.
 #pragma once
 
 #include <QString>
@@ -33,8 +35,9 @@ public:
     // Adds the entry for text; returns its index (that of the line already
     // there when it is a repeat), or 0 while the file is being loaded.
     int Add(const QString& text);
-    // Appends "*** Closing: <date> <time> ***" in the formats in effect and
-    // writes the log; throws Error when it cannot be written.  Once only.
+    // Appends "*** Closing: <date> <time> ***" in the formats in effect (not
+    // counted among the 201 entries) and writes the whole log anew; throws
+    // Error when it cannot be written.  Once only.
     void Close();
 
     // Gives the entry context: the open site's folder name, and
@@ -47,11 +50,13 @@ public:
 
 private:
     int Append(const QString& line);
+    void AppendToFile(const QString& line);
 
     QString fileName_;
     QStringList lines_;
     TextFormat format_;
     bool loading_ = false;
+    bool lastLineOpen_ = false;  // the file's last line has no line end yet
     bool closed_ = false;
     std::function<QString()> context_;
 };

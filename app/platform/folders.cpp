@@ -18,7 +18,7 @@ QString Home() { return QString::fromStdString(rillog::HomeFolder()); }
 QString DefaultMainLogDir() { return WithSlash(Home()) + QStringLiteral("Faldmark/Data/"); }
 
 QString ReadMainLogDir(const RegistryFile& registry) {
-    QString dir = TIniReg(QStringLiteral("Settings"), registry).ReadString(QStringLiteral("MainLogDir"), QString());
+    QString dir = TIniReg(QStringLiteral("Settings"), registry, TIniReg::kReadOnly).ReadString(QStringLiteral("MainLogDir"), QString());
     if (dir.trimmed().isEmpty()) return DefaultMainLogDir();
     dir = ToSlashes(dir);
     if (dir == u"~" || dir.startsWith(QStringLiteral("~/"))) dir = Home() + dir.mid(1);

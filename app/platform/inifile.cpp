@@ -1,10 +1,17 @@
 #include "platform/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <time.h>
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
+#include "platform/atomicfile.h"
 #include "platform/error.h"
+#include "platform/filelock.h"
 #include "util/textutil.h"
 
 namespace faldmark {
@@ -18,23 +25,78 @@ bool HasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
-TIniFile::Stamp TIniFile::CurrentStamp() const {
+TIniFile::Stamp TIniFile::StampOf(const struct stat& st) {
     Stamp s;
-    struct stat st;
-    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0) return s;
     s.exists = true;
     s.dev = st.st_dev;
     s.ino = st.st_ino;
     s.size = st.st_size;
     s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return s;
 }
 
+TIniFile::Stamp TIniFile::CurrentStamp() const {
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName_).constData(), &st) != 0) return Stamp{};
+    return StampOf(st);
+}
+
+namespace {
+
+// File times are kept at the precision of the file system (a clock tick, two
+// seconds on FAT): a file changed within this much of being read may be
+// followed by another with the same stamp.
+constexpr long long kStampPrecisionNs = 2'000'000'000LL;
+
+long long NowNs() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+}  // namespace
+
 void TIniFile::Refresh() const {
-    Stamp now = CurrentStamp();
-    if (loaded_ && now == stamp_) return;
-    file_.Load(fileName_);
+    if (loaded_ && !recent_ && CurrentStamp() == stamp_) return;
+    Reload();
+}
+
+void TIniFile::Reload() const {
+    // The stamp comes from the file read, so a file replaced meanwhile is
+    // never taken for the one read.
+    Stamp now;
+    QByteArray bytes;
+    const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT)
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(fileName_, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd >= 0) {
+        struct stat st;
+        int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+        if (!err) {
+            now = StampOf(st);
+            bytes.resize(static_cast<qsizetype>(st.st_size));
+            qsizetype got = 0;
+            for (;;) {
+                if (got == bytes.size()) bytes.resize(got + 4096);  // grown since the fstat
+                const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) err = errno;
+                if (n <= 0) break;
+                got += n;
+            }
+            bytes.resize(got);
+        }
+        ::close(fd);
+        if (err) throw Error(QStringLiteral("Cannot read %1: %2").arg(fileName_, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    const bool same = loaded_ && bytes == bytes_ && stamp_.exists == now.exists;
     stamp_ = now;
+    recent_ = !now.exists || NowNs() - now.mtimeNs < kStampPrecisionNs;
+    if (same) return;
+    bytes_ = bytes;
+    file_.Parse(bytes_);
+    if (!now.exists) file_.format = TextFormat{};
     loaded_ = true;
     Index();
 }
@@ -59,6 +121,10 @@ void TIniFile::Index() const {
 
 const TIniFile::Section* TIniFile::FindSection(const QString& section) const {
     Refresh();
+    return FindSectionLoaded(section);
+}
+
+const TIniFile::Section* TIniFile::FindSectionLoaded(const QString& section) const {
     QString name = section.trimmed();
     for (const Section& s : sections_)
         if (Same(s.name, name)) return &s;
@@ -66,7 +132,12 @@ const TIniFile::Section* TIniFile::FindSection(const QString& section) const {
 }
 
 const TIniFile::Key* TIniFile::FindKey(const QString& section, const QString& key) const {
-    const Section* s = FindSection(section);
+    Refresh();
+    return FindKeyLoaded(section, key);
+}
+
+const TIniFile::Key* TIniFile::FindKeyLoaded(const QString& section, const QString& key) const {
+    const Section* s = FindSectionLoaded(section);
     if (!s) return nullptr;
     QString name = key.trimmed();
     for (const Key& k : s->keys)
@@ -144,9 +215,16 @@ double TIniFile::ReadFloat(const QString& section, const QString& key, double de
     return rillog::ParseNumber(v.toStdString(), out) ? out : def;
 }
 
-void TIniFile::Save() {
-    file_.Save(fileName_);
+void TIniFile::Change(const std::function<bool()>& edit) {
+    FileLock lock(fileName_);
+    RemoveAbandonedTemps(fileName_);
+    Reload();
+    if (!edit()) return;
+    const QByteArray bytes = file_.Bytes();
+    WriteFileAtomically(fileName_, bytes);
+    bytes_ = bytes;
     stamp_ = CurrentStamp();
+    recent_ = true;
     Index();
 }
 
@@ -159,20 +237,23 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     if (HasLineBreak(value))
         throw Error(QStringLiteral("%1: the value of %2 in [%3] holds a line break").arg(fileName_, key, section));
 
-    const Section* s = FindSection(sec);
-    QStringList& lines = file_.lines;
-    if (!s) {
-        lines << u'[' + sec + u']' << name + u'=' + value;
-    } else if (const Key* k = FindKey(sec, name)) {
-        lines[k->line] = k->name + u'=' + value;
-    } else {
-        // After the section's last non-blank line, so the blank lines that
-        // part it from the next section stay after it.
-        qsizetype at = s->end;
-        while (at > s->header + 1 && lines[at - 1].trimmed().isEmpty()) --at;
-        lines.insert(at, name + u'=' + value);
-    }
-    Save();
+    Change([&] {
+        const Section* s = FindSectionLoaded(sec);
+        QStringList& lines = file_.lines;
+        if (!s) {
+            lines << u'[' + sec + u']' << name + u'=' + value;
+        } else if (const Key* k = FindKeyLoaded(sec, name)) {
+            if (lines[k->line] == k->name + u'=' + value) return false;
+            lines[k->line] = k->name + u'=' + value;
+        } else {
+            // After the section's last non-blank line, so the blank lines that
+            // part it from the next section stay after it.
+            qsizetype at = s->end;
+            while (at > s->header + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+            lines.insert(at, name + u'=' + value);
+        }
+        return true;
+    });
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -188,17 +269,21 @@ void TIniFile::WriteFloat(const QString& section, const QString& key, double val
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& key) {
-    const Key* k = FindKey(section, key);
-    if (!k) return;
-    file_.lines.removeAt(k->line);
-    Save();
+    Change([&] {
+        const Key* k = FindKeyLoaded(section, key);
+        if (!k) return false;
+        file_.lines.removeAt(k->line);
+        return true;
+    });
 }
 
 void TIniFile::EraseSection(const QString& section) {
-    const Section* s = FindSection(section);
-    if (!s) return;
-    file_.lines.remove(s->header, s->end - s->header);
-    Save();
+    Change([&] {
+        const Section* s = FindSectionLoaded(section);
+        if (!s) return false;
+        file_.lines.remove(s->header, s->end - s->header);
+        return true;
+    });
 }
 
 }  // namespace faldmark

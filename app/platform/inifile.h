@@ -11,13 +11,22 @@
 //   line of its section, or a new section at the end of the file; every
 //   other line, comment, the encoding and the line ends stay as they were.
 //
-// Each write replaces the file at once (atomically).  Reads see changes
-// other writers made to the file since the last call.
+// Several programs may use one file at once.  Each write is a
+// read-modify-write under an exclusive lock (a flock on fileName + ".lock"):
+// the file is read again, changed and replaced at once through a temporary
+// file, so no writer loses another's change.  Reads take no lock; they use
+// the lines read last while the file's identity and stamp are unchanged and
+// the file is older than the stamp's precision could tell from a newer one,
+// and compare the contents otherwise, so they never miss another writer's
+// change.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <functional>
 #include <vector>
 
 #include "platform/textfile.h"
@@ -75,22 +84,36 @@ private:
         ino_t ino = 0;
         off_t size = 0;
         long long mtimeNs = 0;
+        long long ctimeNs = 0;
         bool operator==(const Stamp&) const = default;
     };
 
     void Refresh() const;
+    // Reads the file whatever its stamp says; parses it when it changed.
+    void Reload() const;
     void Index() const;
-    void Save();
+    // Locks, reads the file again, applies edit to the lines and stores them
+    // when edit returns true.
+    void Change(const std::function<bool()>& edit);
+    // These read the file when it changed; the ...Loaded ones use the lines
+    // as they are.
     const Section* FindSection(const QString& section) const;
     const Key* FindKey(const QString& section, const QString& key) const;
+    const Section* FindSectionLoaded(const QString& section) const;
+    const Key* FindKeyLoaded(const QString& section, const QString& key) const;
     QString ValueAt(qsizetype line) const;
     Stamp CurrentStamp() const;
+    static Stamp StampOf(const struct stat& st);
 
     QString fileName_;
     mutable TextFile file_;
+    mutable QByteArray bytes_;  // the file as last read or written
     mutable std::vector<Section> sections_;
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
+    // The file was changed so recently that a newer file could carry the same
+    // stamp: the next read compares the contents.
+    mutable bool recent_ = true;
 };
 
 }  // namespace faldmark

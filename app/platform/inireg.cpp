@@ -22,10 +22,11 @@ const QString TIniReg::kProgramKey = kDefaultRoot;
 void TIniReg::SetRoot(const QString& prefix) { RootPrefix() = prefix; }
 const QString& TIniReg::Root() { return RootPrefix(); }
 
-TIniReg::TIniReg(const QString& keyName, const RegistryFile& file)
+TIniReg::TIniReg(const QString& keyName, const RegistryFile& file, Creation creation)
     : file_(file), keyPath_(RegDocument::NormalizePath(Root() + u'\\' + keyName)) {
+    if (creation == kReadOnly) return;
     QString full = FullPath();
-    if (!file_.Read().KeyExists(full)) file_.Modify([&](RegDocument& doc) { doc.CreateKey(full); });
+    if (!file_.Read()->KeyExists(full)) file_.Modify([&](RegDocument& doc) { doc.CreateKey(full); });
 }
 
 QString TIniReg::SectionOf(const QString& keyName) {
@@ -35,9 +36,9 @@ QString TIniReg::SectionOf(const QString& keyName) {
 QString TIniReg::FullPath() const { return RegistryFile::kHive + u'\\' + keyPath_; }
 QString TIniReg::SubPath(const QString& name) const { return FullPath() + u'\\' + name; }
 
-QStringList TIniReg::GetKeyNames() const { return file_.Read().SubKeyNames(FullPath()); }
-QStringList TIniReg::GetValueNames() const { return file_.Read().ValueNames(FullPath()); }
-bool TIniReg::ValueExists(const QString& name) const { return file_.Read().FindValue(FullPath(), name) != nullptr; }
+QStringList TIniReg::GetKeyNames() const { return file_.Read()->SubKeyNames(FullPath()); }
+QStringList TIniReg::GetValueNames() const { return file_.Read()->ValueNames(FullPath()); }
+bool TIniReg::ValueExists(const QString& name) const { return file_.Read()->FindValue(FullPath(), name) != nullptr; }
 
 void TIniReg::DeleteKey(const QString& name) {
     if (RegDocument::NormalizePath(name).isEmpty()) return;  // never the accessor's own key
@@ -82,8 +83,8 @@ void TIniReg::WrongType(const RegValue& v, const char* wanted) const {
 }
 
 double TIniReg::ReadFloat(const QString& name, double def) const {
-    RegDocument doc = file_.Read();
-    const RegValue* v = doc.FindValue(FullPath(), name);
+    const auto doc = file_.Read();
+    const RegValue* v = doc->FindValue(FullPath(), name);
     if (!v) return def;
     if (v->kind != RegValue::Binary || v->bytes.size() != 8) WrongType(*v, "a floating-point number of 8 bytes");
     quint64 bits = qFromLittleEndian<quint64>(v->bytes.constData());
@@ -93,24 +94,24 @@ double TIniReg::ReadFloat(const QString& name, double def) const {
 }
 
 int TIniReg::ReadInteger(const QString& name, int def) const {
-    RegDocument doc = file_.Read();
-    const RegValue* v = doc.FindValue(FullPath(), name);
+    const auto doc = file_.Read();
+    const RegValue* v = doc->FindValue(FullPath(), name);
     if (!v) return def;
     if (v->kind != RegValue::DWord) WrongType(*v, "a number");
     return static_cast<int>(v->dword);
 }
 
 QString TIniReg::ReadString(const QString& name, const QString& def) const {
-    RegDocument doc = file_.Read();
-    const RegValue* v = doc.FindValue(FullPath(), name);
+    const auto doc = file_.Read();
+    const RegValue* v = doc->FindValue(FullPath(), name);
     if (!v) return def;
     if (v->kind != RegValue::String) WrongType(*v, "a string");
     return v->text;
 }
 
 QByteArray TIniReg::ReadBinary(const QString& name, const QByteArray& def) const {
-    RegDocument doc = file_.Read();
-    const RegValue* v = doc.FindValue(FullPath(), name);
+    const auto doc = file_.Read();
+    const RegValue* v = doc->FindValue(FullPath(), name);
     if (!v) return def;
     if (v->kind != RegValue::Binary) WrongType(*v, "a binary value");
     return v->bytes;

@@ -1,7 +1,8 @@
 // TIniReg: the program's settings store, an INI-shaped accessor on one key of
 // the registry file (registryfile.h): typed reads with defaults, typed
-// writes, lists of names.  Nothing is cached; every call reads or changes
-// the file, so two accessors on one key see each other's writes at once.
+// writes, lists of names.  Every call reads or changes the file through the
+// registry file's checked cache, so two accessors on one key, in one process
+// or two, see each other's writes at once.
 #pragma once
 
 #include <QByteArray>
@@ -21,9 +22,13 @@ public:
     static const QString& Root();
     static const QString kProgramKey;
 
-    // Binds to Root() + keyName (such as "Settings" or "Sites\Demo1") and
-    // makes sure the key exists.
-    explicit TIniReg(const QString& keyName, const RegistryFile& file = RegistryFile());
+    // kCreateKey makes sure the key exists; kReadOnly leaves the file as it
+    // is, for accessors that only read (a missing key reads as defaults, and
+    // a write still creates it).
+    enum Creation { kCreateKey, kReadOnly };
+
+    // Binds to Root() + keyName (such as "Settings" or "Sites\Demo1").
+    explicit TIniReg(const QString& keyName, const RegistryFile& file = RegistryFile(), Creation creation = kCreateKey);
 
     // The section name in the registry file of Root() + keyName, for changes
     // that write several keys at once through RegistryFile::Modify.

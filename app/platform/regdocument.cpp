@@ -1,5 +1,6 @@
 #include "platform/regdocument.h"
 
+
 #include "platform/error.h"
 #include "platform/textcodec.h"
 
@@ -9,6 +10,10 @@ namespace {
 const QString kHeader = QStringLiteral("REGEDIT4");
 
 bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The form names are hashed in: names that compare equal ignoring case fold
+// to the same text.
+QString Folded(const QString& name) { return name.toCaseFolded(); }
 
 bool IsBelow(const QString& path, const QString& parent) {
     return path.size() > parent.size() + 1 && path[parent.size()] == u'\\' &&
@@ -48,9 +53,17 @@ public:
             if (l.endsWith(u'\r')) l.chop(1);
     }
 
+    // Messages name the file, the line, the key and the value's name but
+    // never quote the data: a damaged line may hold a password.
     [[noreturn]] void Fail(const QString& what) const {
-        throw RegistryError(QStringLiteral("Registry file %1, line %2: %3").arg(file_).arg(line_ + 1).arg(what));
+        QString where = QStringLiteral("Registry file %1, line %2").arg(file_).arg(line_ + 1);
+        if (!key_.isEmpty()) where += QStringLiteral(", key [%1]").arg(key_);
+        if (!valueName_.isEmpty()) where += QStringLiteral(", value \"%1\"").arg(valueName_);
+        throw RegistryError(where + QStringLiteral(": ") + what);
     }
+
+    void SetKey(const QString& key) { key_ = key; }
+    void SetValueName(const QString& name) { valueName_ = name; }
 
     bool Next(QString& out) {
         while (++line_ < lines_.size()) {
@@ -88,7 +101,7 @@ public:
         for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
             bool ok = false;
             uint b = item.trimmed().toUInt(&ok, 16);
-            if (!ok || b > 0xFF) Fail(QStringLiteral("\"%1\" is not a hex byte").arg(item.trimmed()));
+            if (!ok || b > 0xFF) Fail(QStringLiteral("the data holds something that is not a hex byte"));
             out.append(static_cast<char>(b));
         }
         return out;
@@ -98,6 +111,8 @@ private:
     QStringList lines_;
     QString file_;
     qsizetype line_ = -1;
+    QString key_;
+    QString valueName_;
 };
 
 }  // namespace
@@ -137,34 +152,72 @@ QString RegValue::KindName() const {
 }
 
 QString RegDocument::NormalizePath(const QString& path) {
+    // Most paths come normalized already: no need to take them apart.
+    if (!path.startsWith(u'\\') && !path.endsWith(u'\\') && !path.contains(QStringLiteral("\\\\")))
+        return path;
     return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
 }
 
-RegKey* RegDocument::Find(const QString& path) {
-    QString p = NormalizePath(path);
-    for (RegKey& k : keys_)
-        if (Same(k.path, p)) return &k;
-    return nullptr;
+RegKey* RegDocument::FindNormalized(const QString& path) {
+    auto it = keyIndex_.constFind(Folded(path));
+    return it == keyIndex_.constEnd() ? nullptr : &keys_[*it];
 }
 
-const RegKey* RegDocument::Find(const QString& path) const { return const_cast<RegDocument*>(this)->Find(path); }
+const RegKey* RegDocument::FindNormalized(const QString& path) const {
+    return const_cast<RegDocument*>(this)->FindNormalized(path);
+}
+
+void RegDocument::ReindexKeys() {
+    keyIndex_.clear();
+    children_.clear();
+    namedPaths_.clear();
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        keyIndex_.insert(Folded(keys_[i].path), i);
+        AddChildren(keys_[i].path);
+    }
+}
+
+void RegDocument::AddChildren(const QString& path) {
+    // Names the key under its parent, the parent under its own and so on,
+    // up to the first one already named.  The path is folded once and cut
+    // where the path is (simple case folding keeps the length).
+    const QString folded = Folded(path);
+    const bool sameLength = folded.size() == path.size();
+    auto foldedLeft = [&](qsizetype n) { return sameLength ? folded.left(n) : Folded(path.left(n)); };
+    qsizetype end = path.size();
+    while (end > 0) {
+        const QString foldedPath = foldedLeft(end);
+        if (namedPaths_.contains(foldedPath)) return;
+        namedPaths_.insert(foldedPath);
+        const qsizetype cut = path.lastIndexOf(u'\\', end - 1);
+        const qsizetype start = cut < 0 ? 0 : cut + 1;
+        const QString foldedParent = cut < 0 ? QString() : foldedLeft(cut);
+        children_[foldedParent] << path.mid(start, end - start);
+        end = cut < 0 ? 0 : cut;
+    }
+}
 
 void RegDocument::Parse(const QString& text, const QString& fileName) {
     keys_.clear();
+    ReindexKeys();
     Parser in(text, fileName);
     QString line;
     if (!in.Next(line) || line != kHeader) in.Fail(QStringLiteral("the file does not start with REGEDIT4"));
     RegKey* key = nullptr;
     while (in.Next(line)) {
         if (line.startsWith(u'[')) {
+            in.SetKey(QString());
             if (!line.endsWith(u']') || line.size() < 3 || line[1] == u'-')
-                in.Fail(QStringLiteral("\"%1\" is not a key").arg(line));
+                in.Fail(QStringLiteral("a key line must be [key name]"));
             QString path = NormalizePath(line.mid(1, line.size() - 2));
             CreateKey(path);
-            key = Find(path);
+            key = FindNormalized(path);
+            in.SetKey(key->path);
             continue;
         }
-        if (!line.startsWith(u'"') && !line.startsWith(u'@')) in.Fail(QStringLiteral("\"%1\" is not a value").arg(line));
+        // The line is never quoted: it may be a password written by hand.
+        if (!line.startsWith(u'"') && !line.startsWith(u'@'))
+            in.Fail(QStringLiteral("the line is not a value (\"name\"=data or @=data)"));
         if (!key) in.Fail(QStringLiteral("a value before the first key"));
         RegValue v;
         qsizetype i = 0;
@@ -172,6 +225,7 @@ void RegDocument::Parse(const QString& text, const QString& fileName) {
             i = 1;
         else
             v.name = in.Quoted(line, i);
+        in.SetValueName(line[0] == u'@' ? QStringLiteral("@") : v.name);
         while (i < line.size() && line[i].isSpace()) ++i;
         if (i >= line.size() || line[i] != u'=') in.Fail(QStringLiteral("\"=\" missing after the value name"));
         QString data = line.mid(i + 1).trimmed();
@@ -185,7 +239,7 @@ void RegDocument::Parse(const QString& text, const QString& fileName) {
             QString digits = data.mid(6).trimmed();
             v.kind = RegValue::DWord;
             v.dword = digits.toUInt(&ok, 16);
-            if (!ok || digits.size() > 8) in.Fail(QStringLiteral("\"%1\" is not a dword").arg(data));
+            if (!ok || digits.size() > 8) in.Fail(QStringLiteral("the data is not a dword of 8 hex digits"));
         } else if (data.startsWith(QStringLiteral("hex"), Qt::CaseInsensitive)) {
             in.Continue(data);
             qsizetype colon = data.indexOf(u':');
@@ -204,14 +258,14 @@ void RegDocument::Parse(const QString& text, const QString& fileName) {
                 v.kind = RegValue::Other;
                 v.raw = data;
             } else {
-                in.Fail(QStringLiteral("unknown value type \"%1\"").arg(type));
+                in.Fail(QStringLiteral("the data has an unknown type"));
             }
         } else {
-            // Named, not quoted: the data may be a password written by hand.
-            in.Fail(QStringLiteral("the value \"%1\" has no known type").arg(v.name));
+            in.Fail(QStringLiteral("the data has no known type"));
         }
-        SetValue(key->path, v);
-        key = Find(key->path);  // SetValue never moves keys, but stay safe
+        if (HasControl(v.name)) in.Fail(QStringLiteral("the value name holds a control character"));
+        SetValueIn(*key, std::move(v));
+        in.SetValueName(QString());
     }
 }
 
@@ -244,9 +298,7 @@ QString RegDocument::Serialize(const QString& eol) const {
 
 bool RegDocument::KeyExists(const QString& path) const {
     QString p = NormalizePath(path);
-    for (const RegKey& k : keys_)
-        if (Same(k.path, p) || IsBelow(k.path, p)) return true;
-    return false;
+    return FindNormalized(p) != nullptr || children_.contains(Folded(p));
 }
 
 void RegDocument::CreateKey(const QString& path) {
@@ -254,7 +306,10 @@ void RegDocument::CreateKey(const QString& path) {
     // leave a file nobody can read back.
     if (HasControl(path)) throw RegistryError(QStringLiteral("\"%1\" cannot be a registry key name").arg(path));
     QString p = NormalizePath(path);
-    if (!p.isEmpty() && !Find(p)) keys_.push_back(RegKey{p, {}});
+    if (p.isEmpty() || FindNormalized(p)) return;
+    keys_.push_back(RegKey{p, {}, {}});
+    keyIndex_.insert(Folded(p), keys_.size() - 1);
+    AddChildren(p);
 }
 
 bool RegDocument::DeleteKey(const QString& path) {
@@ -262,60 +317,58 @@ bool RegDocument::DeleteKey(const QString& path) {
     if (p.isEmpty()) return false;
     size_t before = keys_.size();
     std::erase_if(keys_, [&](const RegKey& k) { return Same(k.path, p) || IsBelow(k.path, p); });
-    return keys_.size() != before;
+    if (keys_.size() == before) return false;
+    ReindexKeys();
+    return true;
 }
 
 QStringList RegDocument::SubKeyNames(const QString& path) const {
-    QString p = NormalizePath(path);
-    QStringList names;
-    for (const RegKey& k : keys_) {
-        QString rest;
-        if (p.isEmpty())
-            rest = k.path;
-        else if (IsBelow(k.path, p))
-            rest = k.path.mid(p.size() + 1);
-        else
-            continue;
-        QString name = rest.section(u'\\', 0, 0);
-        if (!names.contains(name, Qt::CaseInsensitive)) names << name;
-    }
-    return names;
+    return children_.value(Folded(NormalizePath(path)));
 }
 
 QStringList RegDocument::ValueNames(const QString& path) const {
     QStringList names;
-    if (const RegKey* k = Find(path))
+    if (const RegKey* k = FindNormalized(NormalizePath(path)))
         for (const RegValue& v : k->values) names << v.name;
     return names;
 }
 
 const RegValue* RegDocument::FindValue(const QString& path, const QString& name) const {
-    if (const RegKey* k = Find(path))
-        for (const RegValue& v : k->values)
-            if (Same(v.name, name)) return &v;
-    return nullptr;
+    const RegKey* k = FindNormalized(NormalizePath(path));
+    if (!k) return nullptr;
+    auto it = k->valueIndex.constFind(Folded(name));
+    return it == k->valueIndex.constEnd() ? nullptr : &k->values[*it];
 }
 
 void RegDocument::SetValue(const QString& path, const RegValue& value) {
     if (HasControl(value.name))
         throw RegistryError(QStringLiteral("\"%1\" cannot be a registry value name").arg(value.name));
-    CreateKey(path);
-    RegKey* k = Find(path);
-    for (RegValue& v : k->values) {
-        if (Same(v.name, value.name)) {
-            QString spelling = v.name;
-            v = value;
-            v.name = spelling;
-            return;
-        }
+    const QString p = NormalizePath(path);
+    CreateKey(p);
+    SetValueIn(*FindNormalized(p), value);
+}
+
+void RegDocument::SetValueIn(RegKey& key, RegValue value) {
+    QString folded = Folded(value.name);
+    if (auto it = key.valueIndex.constFind(folded); it != key.valueIndex.constEnd()) {
+        RegValue& v = key.values[*it];
+        value.name = v.name;  // the first spelling stays
+        v = std::move(value);
+        return;
     }
-    k->values.push_back(value);
+    key.values.push_back(std::move(value));
+    key.valueIndex.insert(std::move(folded), key.values.size() - 1);
 }
 
 bool RegDocument::DeleteValue(const QString& path, const QString& name) {
-    RegKey* k = Find(path);
+    RegKey* k = FindNormalized(NormalizePath(path));
     if (!k) return false;
-    return std::erase_if(k->values, [&](const RegValue& v) { return Same(v.name, name); }) > 0;
+    auto it = k->valueIndex.constFind(Folded(name));
+    if (it == k->valueIndex.constEnd()) return false;
+    k->values.erase(k->values.begin() + static_cast<std::ptrdiff_t>(*it));
+    k->valueIndex.clear();
+    for (size_t i = 0; i < k->values.size(); ++i) k->valueIndex.insert(Folded(k->values[i].name), i);
+    return true;
 }
 
 }  // namespace faldmark

@@ -9,11 +9,14 @@
 //   "ViewEnd"=hex:00,00,00,00,00,00,f0,bf
 //
 // Key and value names compare ignoring case and keep the spelling they were
-// first written with.  A key exists when it has a section or a key below it
+// first written with; keys and values are found through hash tables on the
+// case-folded names, so a lookup does not grow with the file.  A key exists when it has a section or a key below it
 // has one, as a registry key exists when it has sub-keys.
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -39,7 +42,8 @@ struct RegValue {
 
 struct RegKey {
     QString path;
-    std::vector<RegValue> values;
+    std::vector<RegValue> values;  // file order
+    QHash<QString, size_t> valueIndex;  // case-folded name -> place in values
 };
 
 class RegDocument {
@@ -66,10 +70,19 @@ public:
     static QString NormalizePath(const QString& path);
 
 private:
-    std::vector<RegKey> keys_;
+    std::vector<RegKey> keys_;               // file order
+    QHash<QString, size_t> keyIndex_;        // case-folded path -> place in keys_
+    // Case-folded path -> the names one level below it, in file order; kept
+    // up to date by every change, so that a document shared between threads
+    // is never written by a reader.
+    QHash<QString, QStringList> children_;
+    QSet<QString> namedPaths_;  // case-folded paths already named under their parent
 
-    RegKey* Find(const QString& path);
-    const RegKey* Find(const QString& path) const;
+    RegKey* FindNormalized(const QString& path);
+    const RegKey* FindNormalized(const QString& path) const;
+    void AddChildren(const QString& path);
+    void SetValueIn(RegKey& key, RegValue value);
+    void ReindexKeys();
 };
 
 }  // namespace faldmark

@@ -34,6 +34,7 @@
 #include "platform/helpers.h"
 #include "platform/inifile.h"
 #include "platform/inireg.h"
+#include "platform/registryfile.h"
 #include "platform/folders.h"
 #include "platform/storedstatus.h"
 #include "shell/application.h"
@@ -225,6 +226,10 @@ bool TForm1::FormCreate() {
 
     const TProgramFolders folders{mainLogDir_, dropFolder_, ProgramDataFolder()};
     secure_ = std::make_unique<TSecure>(folders);
+    // The rest of the start's settings (the site list, versions) in one
+    // write.  Not the imports above: a package is deleted once its settings
+    // are stored.
+    RegistryBatch settingsBatch;
 
     programSettings_.ReadFormatValues(*settings_);
     InitFormats();
@@ -251,6 +256,7 @@ bool TForm1::FormCreate() {
     overview_ = std::make_unique<TOverview>();
 
     created_ = true;
+    settingsBatch.Commit();
     return true;
 }
 
@@ -513,18 +519,27 @@ void TForm1::FormClose() {
 }
 
 void TForm1::FormDestroy() {
-    if (created_) {
+    {
+        // What the close stores goes in one write.
+        RegistryBatch settingsBatch;
+        if (created_) {
+            try {
+                windowState_.Save();
+            } catch (const Error& e) {
+                ReportError(e.Message(), kErrorHandled);
+            }
+        }
+        created_ = false;
+        RestoreLocale(true);
+        // The dial-up connection and the HTTP client are freed here.
+        storedStatus_.reset();  // saves it
+        settings_.reset();
         try {
-            windowState_.Save();
+            settingsBatch.Commit();
         } catch (const Error& e) {
             ReportError(e.Message(), kErrorHandled);
         }
     }
-    created_ = false;
-    RestoreLocale(true);
-    // The dial-up connection and the HTTP client are freed here.
-    storedStatus_.reset();  // saves it
-    settings_.reset();
     secure_.reset();
     suppressPageChange_ = true;
     FreeSite();

@@ -111,11 +111,11 @@ const QString TSecure::kInitFileName = QStringLiteral("qkinit.dat");
 const QString TSecure::kSiteDataFileName = QStringLiteral("qksitedata.dat");
 
 QByteArray InitFilePassword(const RegistryFile& registry) {
-    return TIniReg(kSettings, registry).ReadString(QStringLiteral("InitFilePassword"), QStringLiteral("pazutkenoc38f")).toLatin1();
+    return TIniReg(kSettings, registry, TIniReg::kReadOnly).ReadString(QStringLiteral("InitFilePassword"), QStringLiteral("pazutkenoc38f")).toLatin1();
 }
 
 QByteArray ServerFilePassword(const RegistryFile& registry) {
-    return TIniReg(kSettings, registry).ReadString(QStringLiteral("FilePassword"), QStringLiteral("tobnaqelfrum")).toLatin1();
+    return TIniReg(kSettings, registry, TIniReg::kReadOnly).ReadString(QStringLiteral("FilePassword"), QStringLiteral("tobnaqelfrum")).toLatin1();
 }
 
 TSecure::TSecure(const TProgramFolders& folders, const RegistryFile& registry) : registry_(registry) {
@@ -169,7 +169,7 @@ TInitPackage TSecure::ProcessInitFile(const QString& base, const QString& file) 
     // Every site under the name it is registered with, its folder made;
     // then every setting in one change.  A failure leaves the settings as
     // they were and removes the folders made.
-    const RegDocument before = registry_.Read();
+    const RegDocument before = *registry_.Read();
     TSiteNames names(before);
     for (TInitSite& site : package.Sites) site.Name = names.Resolve(site.Name);
     TNewFolders folders;
@@ -202,7 +202,7 @@ TSiteDataPackage TSecure::ProcessSiteData(const QString& file, const QString& ba
     TSiteDataPackage package = ParseSiteDataPackage(ReadPackage(file));
 
     // The site under the name it is registered with, in its stored folder.
-    const RegDocument before = registry_.Read();
+    const RegDocument before = *registry_.Read();
     package.SiteName = TSiteNames(before).Resolve(package.SiteName);
     const QString storedPath = StoredPath(before, package.SiteName);
     const QString path = storedPath.isEmpty() ? base : storedPath;

@@ -43,6 +43,8 @@ int ImportDroppedFiles(const QString& dropFolder, const QString& siteId, const Q
                        const QString& sitesPath) {
     if (dropFolder.isEmpty() || !DirectoryExists(dropFolder)) return 0;
     const QString drop = WithSlash(dropFolder);
+    // Mostly nothing was dropped: one look instead of one per kind of file.
+    if (FindFiles(drop, QStringLiteral("*")).isEmpty()) return 0;
     const QString site = WithSlash(siteFolder);
     int moved = 0;
     auto each = [&](const QString& mask, auto&& destination) {

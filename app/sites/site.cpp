@@ -58,7 +58,7 @@ TSite::TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates
     TableDir = WorkingFolder(Folder, QStringLiteral("qkcdata"));
     tables_.LoadFolder(TableDir);
 
-    TIniReg settings(QStringLiteral("Settings"), registry_);
+    TIniReg settings(QStringLiteral("Settings"), registry_, TIniReg::kReadOnly);
     state_.TimeOffset = SiteTimeOffset(settings.ReadBool(QStringLiteral("UseLogTime"), false),
                                        settings.ReadInteger(QStringLiteral("GMTOffset"), 0));
 
@@ -97,7 +97,7 @@ bool TSite::EditSiteIni() const {
 }
 
 bool TSite::RunWendal() const {
-    TIniReg settings(QStringLiteral("Settings"), registry_);
+    TIniReg settings(QStringLiteral("Settings"), registry_, TIniReg::kReadOnly);
     const QString program = ToSlashes(settings.ReadString(QStringLiteral("WendalExe"),
                                                           QStringLiteral("\\Program Files\\Vostrel\\Wendal\\WendalXP.exe")));
     const QString siteFile = FindFileIgnoringCase(Folder, ProcID + QStringLiteral(".ste"));

@@ -73,11 +73,12 @@ TEST(ErrorLog, ARepeatIsLoggedOnceAndTheNewest201LinesAreKept) {
         EXPECT_EQ(log.Lines().first(), QStringLiteral("[Farm2] entry 4"));
         EXPECT_EQ(log.Lines().last(), QStringLiteral("[Farm2] entry 204"));
         log.Close();
-        EXPECT_EQ(log.Lines().size(), 201);
+        EXPECT_EQ(log.Lines().size(), 202);
     }
+    // The closing line comes on top of the 201 entries kept.
     QStringList lines = FileLines(path);
-    ASSERT_EQ(lines.size(), 201);
-    EXPECT_EQ(lines.first(), QStringLiteral("[Farm2] entry 5"));
+    ASSERT_EQ(lines.size(), 202);
+    EXPECT_EQ(lines.first(), QStringLiteral("[Farm2] entry 4"));
     EXPECT_TRUE(lines.last().startsWith("*** Closing: ") && lines.last().endsWith(" ***")) << lines.last().toStdString();
     EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size());
 }
@@ -96,6 +97,23 @@ TEST(ErrorLog, TheExistingFileIsLoadedAndWrittenBackInItsFormat) {
     QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("[Demo1] {Handled} Caf\xE9\r\n*** Closing: ")) << bytes.toStdString();
     EXPECT_TRUE(bytes.endsWith(" ***\r\n"));
+}
+
+TEST(ErrorLog, EachEntryIsInTheFileAsSoonAsItIsReported) {
+    TempDir dir;
+    // An earlier session killed before its closing line: no final line end.
+    std::string path = dir.Write("QKErrLog.txt", "[Demo1] old entry");
+    TErrorLog log(QString::fromStdString(path));
+    log.Add("{Handled} first");
+    log.Add("{Handled} first");  // a repeat is not written again
+    log.Add("second");
+    // Nothing closed: a crash or kill -9 here keeps every entry.
+    EXPECT_EQ(FileLines(path), (QStringList{"[Demo1] old entry", "[] {Handled} first", "[] second"}));
+    log.Close();
+    const QStringList closed = FileLines(path);
+    ASSERT_EQ(closed.size(), 4);
+    EXPECT_EQ(closed.mid(0, 3), (QStringList{"[Demo1] old entry", "[] {Handled} first", "[] second"}));
+    EXPECT_TRUE(closed.last().startsWith("*** Closing: "));
 }
 
 TEST(ErrorLog, AnUnreadableFileGivesAnEmptyLogAndAFailedSaveRaises) {

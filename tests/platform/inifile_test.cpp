@@ -2,7 +2,11 @@
 // keep every other line, comment, key order, encoding and line end.
 #include "platform/inifile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -162,4 +166,61 @@ TEST(IniFile, NamesAndValuesThatWouldBreakTheFileAreRefused) {
     EXPECT_EQ(Bytes(path), "[S]\nK=1\n");
     TIniFile nowhere(QString::fromStdString(dir.file("missing/dir/a.ini")));
     EXPECT_THROW(nowhere.WriteString("S", "K", "1"), Error);
+}
+
+// Each process keeps its own object on the file, as two programs do.
+TEST(IniFile, TwoProcessesWritingAtOnceKeepEveryKey) {
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.Write("qkuser.ini", "[Widths]\nKept=1\n"));
+    constexpr int kKeys = 200;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t kids[2];
+    for (int k = 0; k < 2; ++k) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            char c;
+            close(go[1]);
+            if (read(go[0], &c, 1) != 0) _exit(3);  // both start when the pipe closes
+            try {
+                TIniFile ini(path);
+                ini.ReadString("Widths", "Kept", {});  // a cache filled before the other writes
+                for (int i = 0; i < kKeys; ++i) ini.WriteInteger(QStringLiteral("P%1").arg(k), QStringLiteral("K%1").arg(i), i);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        kids[k] = pid;
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t pid : kids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Widths", "Kept", {}), QStringLiteral("1"));
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(ini.ReadSection(QStringLiteral("P%1").arg(k)).size(), kKeys);
+        for (int i = 0; i < kKeys; ++i)
+            ASSERT_EQ(ini.ReadInteger(QStringLiteral("P%1").arg(k), QStringLiteral("K%1").arg(i), -1), i);
+    }
+}
+
+TEST(IniFile, AReplacementWithTheSameSizeAndTimeIsStillSeen) {
+    TempDir dir;
+    const std::string path = dir.Write("site.ini", "[Site]\nProcID=111\n");
+    TIniFile ini(QString::fromStdString(path));
+    EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("111"));
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    // Written in place with the same size, and its time set back: only the
+    // contents tell, since the file changed so recently.
+    dir.Write("site.ini", "[Site]\nProcID=222\n");
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("222"));
 }

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <random>
 
 #include "platform/error.h"
@@ -284,7 +285,7 @@ TEST_F(RegistryTest, AWriterKilledHalfWayLeavesTheOldFileOrTheNewOne) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
 
-        RegDocument doc = file.Read();  // never a broken file
+        RegDocument doc = *file.Read();  // never a broken file
         TIniReg reg(QStringLiteral("Settings"), file);
         bool hasCounter = reg.ValueExists(QStringLiteral("Counter"));
         EXPECT_EQ(reg.GetValueNames().size(), kFiller + (hasCounter ? 1 : 0));
@@ -296,4 +297,127 @@ TEST_F(RegistryTest, AWriterKilledHalfWayLeavesTheOldFileOrTheNewOne) {
     TIniReg(QStringLiteral("Settings"), file).WriteInteger(QStringLiteral("Counter"), 0);
     QStringList left = QDir(QString::fromStdString(dir.file("faldmark"))).entryList(QDir::Files);
     EXPECT_EQ(left, (QStringList{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST_F(RegistryTest, ADamagedLineIsNamedByFileLineAndKeyButItsDataNeverQuoted) {
+    const QString settings = QStringLiteral("HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings");
+    struct Case {
+        const char* line;
+        const char* valueNamed;  // empty when the line names no value
+    } cases[] = {
+        {"UserP=hunter2", ""},
+        {"\"UserP\"=hunter2", "UserP"},
+        {"\"UserP\"=dword:hunter2", "UserP"},
+        {"\"UserP\"=hex:hu,nt,er,2", "UserP"},
+        {"\"UserP\"=hex(9)hunter2", "UserP"},
+        {"\"UserP\"=\"hunter2", "UserP"},
+    };
+    for (const Case& c : cases) {
+        dir.Write("faldmark/registry.reg", "REGEDIT4\n\n[" + settings.toStdString() + "]\n\"MainLogDir\"=\"/data/\"\n" +
+                                               c.line + "\n");
+        try {
+            file.Read();
+            ADD_FAILURE() << "read: " << c.line;
+        } catch (const RegistryError& e) {
+            const QString m = e.Message();
+            EXPECT_TRUE(m.contains(path)) << e.what();
+            EXPECT_TRUE(m.contains(QStringLiteral("line 5"))) << e.what();
+            EXPECT_TRUE(m.contains(u'[' + settings + u']')) << e.what();
+            if (*c.valueNamed) {
+                EXPECT_TRUE(m.contains(QStringLiteral("value \"UserP\""))) << e.what();
+            }
+            EXPECT_FALSE(m.contains(QStringLiteral("hunter")) || m.contains(QStringLiteral("hu,nt"))) << e.what();
+        }
+    }
+}
+
+TEST_F(RegistryTest, ReadingAMissingFileCreatesNothingAndAChangeThatChangesNothingWritesNothing) {
+    const TIniReg reader(QStringLiteral("Sites"), file, TIniReg::kReadOnly);
+    EXPECT_TRUE(reader.GetKeyNames().isEmpty());
+    EXPECT_EQ(reader.ReadString(QStringLiteral("Path"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path).absolutePath()));  // not even the folder, nor a lock
+
+    TIniReg reg(QStringLiteral("Settings"), file);
+    reg.WriteString(QStringLiteral("SiteName"), QStringLiteral("Demo1"));
+    struct stat before, after;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    reg.WriteString(QStringLiteral("sitename"), QStringLiteral("Demo1"));  // the same value again
+    TIniReg again(QStringLiteral("Settings"), file);                       // the key exists
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+}
+
+TEST_F(RegistryTest, AnotherProcesssChangeIsSeenThroughTheCache) {
+    TIniReg reg(QStringLiteral("Settings"), file);
+    reg.WriteString(QStringLiteral("SiteName"), QStringLiteral("a"));
+    for (const char* next : {"b", "c", "d"}) {
+        ASSERT_EQ(reg.ReadString(QStringLiteral("SiteName"), {}).size(), 1);  // cached now
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            try {
+                TIniReg(QStringLiteral("Settings"), file).WriteString(QStringLiteral("SiteName"), next);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The same size, written at once: only the file's identity tells.
+        EXPECT_EQ(reg.ReadString(QStringLiteral("SiteName"), {}), QString::fromLatin1(next));
+    }
+}
+
+TEST_F(RegistryTest, ABatchIsOneLockedReadModifyWriteThatLosesNoOtherWriter) {
+    TIniReg(QStringLiteral("Settings"), file).WriteString(QStringLiteral("Before"), QStringLiteral("1"));
+    const QString onDisk = ReadAll(path);
+    // Another process that writes while the batch runs; started before the
+    // batch so that it shares none of its state.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char c;
+        close(go[1]);
+        if (read(go[0], &c, 1) != 0) _exit(3);
+        try {
+            TIniReg(QStringLiteral("Settings"), file).WriteInteger(QStringLiteral("Other"), 3);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    close(go[0]);
+    {
+        RegistryBatch batch(file);
+        TIniReg reg(QStringLiteral("Settings"), file);
+        reg.WriteInteger(QStringLiteral("A"), 1);
+        {
+            RegistryBatch inner(file);
+            reg.WriteInteger(QStringLiteral("B"), 2);
+            inner.Commit();  // the outer batch writes
+        }
+        TIniReg(QStringLiteral("Sites\\Farm1"), file).WriteString(QStringLiteral("Path"), QStringLiteral("/data/"));
+        EXPECT_EQ(ReadAll(path), onDisk);  // nothing written yet
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("B"), 0), 2);  // but this process sees its changes
+        EXPECT_EQ(TIniReg(QStringLiteral("Sites"), file).GetKeyNames(), QStringList{"Farm1"});
+
+        close(go[1]);  // the other writer starts and waits for the lock
+        usleep(200000);
+        EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);
+        batch.Commit();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TIniReg reg(QStringLiteral("Settings"), file);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Before"), {}), QStringLiteral("1"));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("A"), 0), 1);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("B"), 0), 2);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Other"), 0), 3);
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\Farm1"), file).ReadString(QStringLiteral("Path"), {}),
+              QStringLiteral("/data/"));
 }

@@ -41,7 +41,7 @@ protected:
     TIniReg Site(const QString& name) const { return TIniReg(QStringLiteral("Sites\\") + name, registry); }
     TIniReg Settings() const { return TIniReg(QStringLiteral("Settings"), registry); }
     bool SitesKeyExists() const {
-        return registry.Read().KeyExists(TIniReg::SectionOf(QStringLiteral("Sites")));
+        return registry.Read()->KeyExists(TIniReg::SectionOf(QStringLiteral("Sites")));
     }
 
     TempDir dir;
