@@ -40,16 +40,25 @@ bool Move(const QString& source, const QString& destFolder, const QString& destN
 }  // namespace
 
 int ImportDroppedFiles(const QString& dropFolder, const QString& siteId, const QString& siteFolder,
-                       const QString& sitesPath) {
+                       const QString& sitesPath, const QStringList& otherSiteIds) {
     if (dropFolder.isEmpty() || !DirectoryExists(dropFolder)) return 0;
     const QString drop = WithSlash(dropFolder);
     // Mostly nothing was dropped: one look instead of one per kind of file.
     if (FindFiles(drop, QStringLiteral("*")).isEmpty()) return 0;
     const QString site = WithSlash(siteFolder);
+    QStringList longerIds;  // other sites' identifiers that begin with this one
+    for (const QString& other : otherSiteIds)
+        if (other.size() > siteId.size() && other.startsWith(siteId, Qt::CaseInsensitive)) longerIds << other;
+    const auto ofALongerId = [&](const QString& name) {
+        for (const QString& other : longerIds)
+            if (name.startsWith(other, Qt::CaseInsensitive)) return true;
+        return false;
+    };
     int moved = 0;
     auto each = [&](const QString& mask, auto&& destination) {
         for (const QString& name : FindFiles(drop, mask)) {
             if (!FileExists(drop + name)) continue;  // folders and the like
+            if (ofALongerId(name)) continue;
             QString folder, destName;
             try {
                 // A newline or a tab in a name would make a file no one can

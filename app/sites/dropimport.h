@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace faldmark {
 
@@ -12,8 +13,11 @@ namespace faldmark {
 // sitesPath.  Each file is copied whole over any file of that name and only
 // then deleted from the drop folder; a file that cannot be copied stays
 // there.  Does nothing for an empty or unusable identifier, which would
-// take the files of every site.  Returns the number of files moved.
+// take the files of every site.  Identifiers have no fixed length: a file
+// whose name begins with one of otherSiteIds that is longer than siteId
+// (the files of "1dmo" beside the site "1dm") is that other site's and
+// stays.  Returns the number of files moved.
 int ImportDroppedFiles(const QString& dropFolder, const QString& siteId, const QString& siteFolder,
-                       const QString& sitesPath);
+                       const QString& sitesPath, const QStringList& otherSiteIds = {});
 
 }  // namespace faldmark

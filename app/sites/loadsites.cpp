@@ -108,10 +108,21 @@ TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry
         names = {QLatin1String(kDemoSiteName)};
     }
 
+    // Every site's identifier, so that a dropped file goes to the site with
+    // the longest identifier its name begins with.
+    QStringList siteIds;
+    for (const QString& name : names) {
+        try {
+            siteIds << TIniReg(QStringLiteral("Sites\\") + name, registry).ReadString(QStringLiteral("SiteID"), QString());
+        } catch (const Error&) {
+            // Reported below, when the site itself is read.
+        }
+    }
+
     TSiteList sites;
     for (const QString& name : names) {
         try {
-            sites.push_back(std::make_unique<TRegSite>(name, folders.DropFolder, registry));
+            sites.push_back(std::make_unique<TRegSite>(name, folders.DropFolder, registry, siteIds));
         } catch (const ESiteFolderMissing& e) {
             ReportOncePerRun(e.Message());
         } catch (const Error& e) {

@@ -8,7 +8,8 @@
 
 namespace faldmark {
 
-TRegSite::TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry)
+TRegSite::TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry,
+                   const QStringList& otherSiteIds)
     : Name(name), Reg(QStringLiteral("Sites\\") + name, registry) {
     SiteID = Reg.ReadString(QStringLiteral("SiteID"), QString());
     Path = ToSlashes(Reg.ReadString(QStringLiteral("Path"), QString()));
@@ -20,7 +21,7 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
                                                 "the site is listed again once the folder is back.")
                                      .arg(Name, Folder));
 
-    ImportDroppedFiles(dropFolder, SiteID, Folder, Path);
+    ImportDroppedFiles(dropFolder, SiteID, Folder, Path, otherSiteIds);
 
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
     if (FileExists(siteIni)) {

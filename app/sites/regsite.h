@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "platform/datetime.h"
@@ -28,7 +29,8 @@ public:
     // Throws ESiteFolderMissing when the folder does not exist, and
     // RegistryError for a value stored with another type; either way the
     // settings are left as they are.
-    TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry = RegistryFile());
+    TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry = RegistryFile(),
+             const QStringList& otherSiteIds = {});
     TRegSite(const TRegSite&) = delete;
     TRegSite& operator=(const TRegSite&) = delete;
 

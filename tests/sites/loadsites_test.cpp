@@ -256,6 +256,25 @@ TEST_F(LoadSitesTest, DroppedFilesOfTheSiteMoveIntoItsFolders) {
         << screen.messages.join("\n").toStdString();
 }
 
+TEST_F(LoadSitesTest, ADroppedFileGoesToTheSiteWithTheLongestIdentifierItsNameBeginsWith) {
+    dir.Write("farms/short/site.ini", "[Site]\nProcID=1\n");
+    dir.Write("farms/long/site.ini", "[Site]\nProcID=2\n");
+    Register("short", Q(dir.path() + "farms/"), "1dm");
+    Register("long", Q(dir.path() + "farms/"), "1DMO");
+    dir.Write("desktop/vostrel data/1dm1001.qkd", "short's");
+    dir.Write("desktop/vostrel data/1dmo1001.qkd", "long's");
+    dir.Write("desktop/vostrel data/1dmohouse.csv", "long's table");
+
+    TSiteList sites = LoadSites(folders, registry);
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/short/1dm1001.qkd"), "short's");
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/long/1dmo1001.qkd"), "long's");
+    EXPECT_EQ(ReadBytes(dir.path() + "farms/long/csvdata/house.csv"), "long's table");
+    EXPECT_FALSE(Exists(dir.path() + "farms/short/o1001.qkd"));
+    EXPECT_FALSE(Exists(dir.path() + "farms/short/csvdata/ohouse.csv"));
+    EXPECT_FALSE(Exists(dir.path() + "farms/short/1dmo1001.qkd"));
+}
+
 TEST_F(LoadSitesTest, ASiteWithoutIdentifierTakesNoDroppedFiles) {
     std::filesystem::create_directories(dir.path() + "farms/noid");
     dir.Write("farms/noid/site.ini", "[Site]\nProcID=1\n");
