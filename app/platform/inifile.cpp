@@ -25,16 +25,7 @@ bool HasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
-TIniFile::Stamp TIniFile::StampOf(const struct stat& st) {
-    Stamp s;
-    s.exists = true;
-    s.dev = st.st_dev;
-    s.ino = st.st_ino;
-    s.size = st.st_size;
-    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    return s;
-}
+TIniFile::Stamp TIniFile::StampOf(const struct stat& st) { return FileStamp::Of(st); }
 
 TIniFile::Stamp TIniFile::CurrentStamp() const {
     struct stat st;

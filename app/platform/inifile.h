@@ -29,6 +29,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/filestamp.h"
 #include "platform/textfile.h"
 
 namespace faldmark {
@@ -78,15 +79,7 @@ private:
         qsizetype end;  // one past its last line
         std::vector<Key> keys;
     };
-    struct Stamp {
-        bool exists = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = 0;
-        long long mtimeNs = 0;
-        long long ctimeNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileStamp;
 
     void Refresh() const;
     // Reads the file whatever its stamp says; parses it when it changed.

@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/atomicfile.h"
+#include "platform/filestamp.h"
 #include "platform/error.h"
 #include "platform/filelock.h"
 #include "platform/textfile.h"
@@ -22,20 +23,9 @@ namespace {
 
 QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-struct Stamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    long long mtimeNs = 0;
-    long long ctimeNs = 0;
-    bool operator==(const Stamp&) const = default;
-};
+using Stamp = FileStamp;
 
-Stamp StampOf(const struct stat& st) {
-    return {st.st_dev, st.st_ino, st.st_size,
-            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-            static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec};
-}
+Stamp StampOf(const struct stat& st) { return FileStamp::Of(st); }
 
 // What this process knows of one registry file.
 struct Store {
