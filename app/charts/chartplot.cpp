@@ -250,9 +250,14 @@ void TChartPlot::ShowValueRanges() {
 void TChartPlot::ShowRange(double dateMin, double dateMax) {
     xAxis->setRange(dateMin, std::max(dateMax, dateMin + 1));
     ShowValueRanges();
+    // The plot's width from the margins the layout fixed (the axis rect
+    // itself is sized only by the next replot); a label as wide as the day
+    // format's text and half again for the gap between labels.
+    const QMargins m = axisRect()->margins();
     const QFontMetrics fm(xAxis->tickLabelFont());
-    ticker_->Step = DateLabelStep(dateMin, dateMax, axisRect()->width(), width(),
-                                  std::max(1, fm.horizontalAdvance(view_.DayFormat)));
+    const int labelWidth = fm.horizontalAdvance(view_.DayFormat);
+    ticker_->Step = DateLabelStep(dateMin, dateMax, std::max(0, width() - m.left() - m.right()), width(),
+                                  std::max(1, labelWidth + labelWidth / 2));
     replot();
 }
 
