@@ -520,6 +520,8 @@ void TForm1::FormClose() {
 }
 
 void TForm1::FormDestroy() {
+    // The charts let go of the airspace before the site goes.
+    HideChartFrame();
     {
         // What the close stores goes in one write.
         RegistryBatch settingsBatch;
