@@ -144,6 +144,7 @@ void TForm1::BuildClient() {
     // tabs follow it.
     tabChart1_ = Named(new QWidget, "TabChart1");
     pageControl2_->addTab(tabChart1_, QStringLiteral("Charts1"));
+    BuildChartFrame();
     pageControl2_->setTabVisible(1, false);
     pageControl1_->addTab(tabAS1_, QString());
 
@@ -167,6 +168,7 @@ void TForm1::ConnectCommands() {
     connect(grid_, &TReportGridView::CellSelected, this, &TForm1::GridSelectCell);
     connect(grid_, &TReportGridView::RowDoubleClicked, this, &TForm1::GridDblClick);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TForm1::GridMouseDown);
+    ConnectChartCommands();
 }
 
 // ---------------------------------------------------------------------------
@@ -398,8 +400,8 @@ void TForm1::IdleUpdate() {
     const bool chart = ChartVisible();
     if (actions_.ChartOps->isVisible() != chart) actions_.ChartOps->setVisible(chart);
     status_->SetDatesEditable(chart);
-    // A print request (-P) and download flags (-D) stay pending until the
-    // chart printing and the download that carry them out exist.
+    // Download flags (-D) stay pending until the download that carries
+    // them out exists.
 }
 
 void TForm1::CheckNewVersion() {
@@ -415,7 +417,6 @@ void TForm1::CheckNewVersion() {
 }
 
 bool TForm1::SiteOpen() const { return site_ != nullptr; }
-bool TForm1::ChartVisible() const { return false; }  // no chart frame yet
 
 // ---------------------------------------------------------------------------
 // Hand-over
@@ -515,10 +516,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     closing_ = true;
     timer1_->stop();
-    // The chart frame is reset here once it exists.
+    HideChartFrame();
 }
 
 void TForm1::FormDestroy() {
+    // The charts let go of the airspace before the site goes.
+    HideChartFrame();
     {
         // What the close stores goes in one write.
         RegistryBatch settingsBatch;

@@ -33,6 +33,7 @@ class QTimer;
 namespace faldmark {
 
 class TAirspace;
+class TChartFrm;
 class TErrorLog;
 class TEvalState;
 class TIniFile;
@@ -114,6 +115,7 @@ public:
     QTabBar* OverviewTabs() const { return tabOverview_; }
     TOverviewGridView* OverviewGrid() const { return grOverview_; }
     TReportGridView* ReportGrid() const { return grid_; }
+    TChartFrm* ChartFrame() const { return chartFrm_; }
     TOverview* Overview() const { return overview_.get(); }
 
 signals:
@@ -193,6 +195,20 @@ private:
     void ResetToolbars1Click();
     void About1Click();
     void ToRptBtn1Click();
+    // --- the chart frame (mainchart.cpp)
+    void BuildChartFrame();
+    void ConnectChartCommands();
+    // Opens the chart group of the active chart tab in the frame there.
+    void ShowChartGroup(const QString& caption);
+    // The frame lets its chart set go and goes back to its hidden home.
+    void HideChartFrame();
+    void ChartCommand(const QString& name);
+    // Prints the shown charts: onto the AutoPrinter when the program was
+    // started to print, else through the print dialog.
+    void PrintChart(bool automatic);
+    void ChartEditClick();
+    void ChartSaveClick();
+    void ChartRestoreClick();
 
     TMainActions actions_;
     TStatusFields* status_ = nullptr;
@@ -210,6 +226,7 @@ private:
     QWidget* tabReport_ = nullptr;
     TReportGridView* grid_ = nullptr;
     QWidget* tabChart1_ = nullptr;
+    TChartFrm* chartFrm_ = nullptr;
     // One tab per airspace of the open site, in the site's order.
     std::vector<QWidget*> airspaceTabs_;
     QTimer* timer1_ = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/mainactions.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMenu>
@@ -17,14 +18,14 @@ QAction* Make(QMainWindow* w, const char* name, const QString& caption, bool ena
     return a;
 }
 
-struct ChartCommand {
+struct ChartCommandText {
     const char* name;
     const char* caption;
     const char* hint;
 };
 
 // The chart frame's commands on the chart bar.
-const ChartCommand kChartCommands[] = {
+const ChartCommandText kChartCommands[] = {
     {"FastBack", "FastBack", "One Screen Earlier"},   {"SlowBack", "SlowBack", "One Day Earlier"},
     {"SlowFwd", "SlowFwd", "One Day Later"},          {"FastFwd", "FastFwd", "One Screen Later"},
     {"XZoomIn", "XZoomIn", "Zoom In (Date Axis)"},    {"XZoomOut", "XZoomOut", "Zoom Out (Date Axis)"},
@@ -79,11 +80,29 @@ void TMainActions::Build(QMainWindow* w) {
 
     ToRptBtn1 = Make(w, "ToRptBtn1", QStringLiteral("Report"));
     ToRptBtn1->setToolTip(QStringLiteral("Show the report"));
-    for (const ChartCommand& c : kChartCommands) {
+    for (const ChartCommandText& c : kChartCommands) {
         QAction* a = Make(w, c.name, QLatin1String(c.caption));
         a->setToolTip(QLatin1String(c.hint));
         ChartCommands << a;
     }
+    ChartCommand(QStringLiteral("CopyChart"))->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    ChartCommand(QStringLiteral("PrintChart"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    LAxisBtn = Make(w, "LAxisBtn", QStringLiteral("LAxisSel"), true);
+    LAxisBtn->setToolTip(QStringLiteral("Select Left Axis"));
+    RAxisBtn = Make(w, "RAxisBtn", QStringLiteral("RAxisSel"));
+    RAxisBtn->setToolTip(QStringLiteral("Select Right Axis"));
+    auto* axes = new QActionGroup(w);
+    for (QAction* a : {LAxisBtn, RAxisBtn}) {
+        a->setCheckable(true);
+        axes->addAction(a);
+    }
+    LAxisBtn->setChecked(true);
+    ChartEdit = Make(w, "ChartEdit", QStringLiteral("Edit Chart..."));
+    ChartSave = Make(w, "ChartSave", QStringLiteral("Save Chart"));
+    ChartRestore = Make(w, "ChartRestore", QStringLiteral("Restore Chart"));
+    ChartEditMenu = new QMenu(w);
+    ChartEditMenu->setObjectName(QStringLiteral("ChartEditMenu"));
+    ChartEditMenu->addActions({ChartEdit, ChartSave, ChartRestore});
 
     QMenuBar* bar = w->menuBar();
     FileMenu = bar->addMenu(QStringLiteral("&File"));
@@ -160,7 +179,19 @@ void TMainActions::Build(QMainWindow* w) {
     ChartOps->setObjectName(QStringLiteral("ChartOps"));
     ChartOps->addAction(ToRptBtn1);
     ChartOps->addSeparator();
-    for (QAction* a : ChartCommands) ChartOps->addAction(a);
+    for (QAction* a : ChartCommands) {
+        ChartOps->addAction(a);
+        if (a->objectName() == QStringLiteral("YZoomOut")) {
+            ChartOps->addAction(LAxisBtn);
+            ChartOps->addAction(RAxisBtn);
+        }
+    }
+}
+
+QAction* TMainActions::ChartCommand(const QString& name) const {
+    for (QAction* a : ChartCommands)
+        if (a->objectName() == name) return a;
+    return nullptr;
 }
 
 }  // namespace faldmark

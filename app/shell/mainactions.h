@@ -54,6 +54,15 @@ struct TMainActions {
     // Chart bar: the report button and the chart frame's commands
     QAction* ToRptBtn1 = nullptr;
     QList<QAction*> ChartCommands;
+    // The axis buttons (one exclusive group) and the chart-edit menu.
+    QAction* LAxisBtn = nullptr;
+    QAction* RAxisBtn = nullptr;
+    QAction* ChartEdit = nullptr;
+    QAction* ChartSave = nullptr;
+    QAction* ChartRestore = nullptr;
+    QMenu* ChartEditMenu = nullptr;
+    // The chart command of that name (FastBack, ...), or null.
+    QAction* ChartCommand(const QString& name) const;
 
     QMenu* FileMenu = nullptr;
     QMenu* SiteMenu = nullptr;

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <cmath>
 
 #include "airspace/airspace.h"
@@ -165,6 +166,7 @@ void TForm1::FreeSite() {
     // The widgets let go of the airspaces before they go.
     grid_->ShowReport(nullptr);
     grOverview_->Clear();
+    HideChartFrame();
     selectedBatch_ = -1;
     pageControl2_->hide();
     tabAS1_->layout()->addWidget(pageControl2_);
@@ -217,6 +219,7 @@ void TForm1::PageControl1Change(QObject* sender) {
 void TForm1::SelectAirspaceTab() {
     QWidget* page = pageControl1_->currentWidget();
     if (!page) return;
+    HideChartFrame();
     pageControl2_->hide();
     const int index = AirspaceIndexOfTab(page);
     if (index < 0) {
@@ -244,6 +247,7 @@ void TForm1::PresentReport(TAirspace& airspace) {
 }
 
 void TForm1::BuildChartTabs(const TAirspace& airspace) {
+    HideChartFrame();
     QSignalBlocker quiet(pageControl2_);
     pageControl2_->setCurrentIndex(kReportTab);
     while (pageControl2_->count() > kFirstChartTab) {
@@ -254,11 +258,9 @@ void TForm1::BuildChartTabs(const TAirspace& airspace) {
     for (const QString& group : airspace.ChartGroups) {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("TabChart"));
+        // The chart frame moves onto the tab when it becomes active.
         auto* layout = new QGridLayout(page);
-        auto* placeholder = new QLabel(QStringLiteral("Charts are not available in this version."), page);
-        placeholder->setObjectName(QStringLiteral("ChartPlaceholder"));
-        placeholder->setAlignment(Qt::AlignCenter);
-        layout->addWidget(placeholder, 0, 0);
+        layout->setContentsMargins(0, 0, 0, 0);
         pageControl2_->addTab(page, group);
     }
 }
@@ -280,6 +282,7 @@ void TForm1::PageControl2Change(QObject* sender) {
     if (index >= kFirstChartTab) {
         const QString caption = pageControl2_->tabText(index);
         if (ChartDefined(caption)) {
+            ShowChartGroup(caption);
             if (sender) {
                 storedStatus_->ChartList.removeAll(caption);
                 storedStatus_->ChartList.prepend(caption);
@@ -290,8 +293,9 @@ void TForm1::PageControl2Change(QObject* sender) {
         } else if (!SelectChartTabByName(QString())) {
             SelectFirstChartTab();
         }
-    } else if (index == kReportTab && sender) {
-        storedStatus_->ShowReport = true;
+    } else {
+        HideChartFrame();
+        if (index == kReportTab && sender) storedStatus_->ShowReport = true;
     }
 }
 
@@ -364,7 +368,11 @@ void TForm1::GotoCommand(const QString& text) {
     storedStatus_->ViewEnd = cmd.ViewEnd;
     storedStatus_->ViewDays = cmd.ViewDays;
     if (SelectSiteByName(cmd.Site) && SelectAirspaceTabByName(cmd.Airspace)) SelectChartTabByName(cmd.Chart);
-    if (CommandLine().HasPrint()) printRequest_ = true;
+    if (CommandLine().HasPrint()) {
+        printRequest_ = true;
+        // Once the window has shown the charts.
+        if (ChartVisible()) QTimer::singleShot(0, this, [this] { PrintChart(true); });
+    }
 }
 
 // ---------------------------------------------------------------------------

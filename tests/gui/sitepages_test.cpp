@@ -16,6 +16,7 @@
 #include <QTabWidget>
 
 #include "airspace/airspace.h"
+#include "charts/chartframe.h"
 #include "guifixture.h"
 #include "platform/errorlog.h"
 #include "platform/files.h"
@@ -517,7 +518,10 @@ TEST_F(SitePagesTest, AGoToCommandOpensTheSiteTheHouseAndTheChartGroup) {
     ASSERT_NE(w->CurrentAirspace(), nullptr);
     EXPECT_EQ(ActiveTab(w->PageControl1()), QStringLiteral("House 3"));
     EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Weather"));
-    EXPECT_TRUE(w->PageControl2()->currentWidget()->findChild<QLabel*>(QStringLiteral("ChartPlaceholder"))->isVisible());
+    // The chart frame shows the group on its tab.
+    EXPECT_EQ(w->ChartFrame()->parentWidget(), w->PageControl2()->currentWidget());
+    ASSERT_NE(w->ChartFrame()->ChartSet(), nullptr);
+    EXPECT_EQ(w->ChartFrame()->Group(), QStringLiteral("Weather"));
     EXPECT_EQ(w->StoredStatus()->ViewDays, 7);
     EXPECT_EQ(w->StoredStatus()->ViewEnd, 0);
 
