@@ -11,24 +11,30 @@
 namespace faldmark {
 namespace {
 
-// A cursor over an upper-cased text token.
+// A cursor over a text token's UTF-8 bytes; every mark it looks for is
+// ASCII, and letters compare in upper case.
 class TextReader {
 public:
-    explicit TextReader(QStringView text) : text_(text) {}
+    explicit TextReader(QByteArrayView text) : text_(text) {}
 
     bool AtEnd() const { return pos_ >= text_.size(); }
-    QChar Peek() const { return AtEnd() ? QChar() : text_[pos_]; }
-    bool Accept(QChar c) {
-        if (Peek() != c || AtEnd()) return false;
+    char Peek() const {
+        if (AtEnd()) return 0;
+        const char c = text_[pos_];
+        return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    bool Accept(char c) {
+        if (AtEnd() || Peek() != c) return false;
         ++pos_;
         return true;
     }
-    static bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     // Blanks, tabs and newlines; returns the newlines passed.
     int SkipWhite() {
         int newlines = 0;
-        while (!AtEnd() && (IsBlank(Peek()) || Peek() == u'\n' || Peek() == u'\r')) {
-            if (Peek() == u'\n') ++newlines;
+        while (!AtEnd() && (IsBlank(Peek()) || Peek() == '\n' || Peek() == '\r')) {
+            if (Peek() == '\n') ++newlines;
             ++pos_;
         }
         return newlines;
@@ -41,44 +47,44 @@ public:
     // An unsigned integer of digits only.
     bool Number(int& value) {
         const qsizetype start = pos_;
-        qint64 n = 0;
-        while (!AtEnd() && Peek().isDigit() && Peek().unicode() < 128) {
-            n = n * 10 + (Peek().unicode() - u'0');
+        int n = 0;
+        while (!AtEnd() && IsDigit(Peek())) {
+            n = n * 10 + (Peek() - '0');
             if (n > 100000) return false;  // no date field is this long
             ++pos_;
         }
-        value = int(n);
+        value = n;
         return pos_ > start;
     }
-    QStringView Word() {
+    QByteArrayView Word() {
         const qsizetype start = pos_;
-        while (!AtEnd() && Peek() >= u'A' && Peek() <= u'Z') ++pos_;
-        return text_.mid(start, pos_ - start);
+        while (!AtEnd() && Peek() >= 'A' && Peek() <= 'Z') ++pos_;
+        return text_.sliced(start, pos_ - start);
     }
     // Digits with at most one "." and an optional leading "-"; "K" after it
     // scales by 10^3 and "M" by 10^6, the digits after the point taking
     // their places off again.
     bool Size(qint64& size) {
-        const bool negative = Accept(u'-');
+        const bool negative = Accept('-');
         qint64 n = 0;
         int digits = 0, afterPoint = 0;
         bool point = false;
         for (; !AtEnd(); ++pos_) {
-            const QChar c = Peek();
-            if (c == u'.' && !point) {
+            const char c = Peek();
+            if (c == '.' && !point) {
                 point = true;
                 continue;
             }
-            if (!c.isDigit() || c.unicode() >= 128) break;
+            if (!IsDigit(c)) break;
             if (n > (std::numeric_limits<qint64>::max() - 9) / 10) return false;
-            n = n * 10 + (c.unicode() - u'0');
+            n = n * 10 + (c - '0');
             ++digits;
             if (point) ++afterPoint;
         }
         if (digits == 0) return false;
         int exponent = -afterPoint;
-        if (Peek() == u'K') exponent += 3;
-        else if (Peek() == u'M') exponent += 6;
+        if (Peek() == 'K') exponent += 3;
+        else if (Peek() == 'M') exponent += 6;
         for (int i = 0; i < exponent; ++i) {
             if (n > std::numeric_limits<qint64>::max() / 10) return false;
             n *= 10;
@@ -86,30 +92,32 @@ public:
         size = negative ? -n : n;
         return true;
     }
-    int NewlinesToEnd() const { return int(text_.mid(pos_).count(u'\n')); }
-    qsizetype Pos() const { return pos_; }
+    int NewlinesToEnd() const { return int(text_.sliced(pos_).count('\n')); }
 
 private:
-    QStringView text_;
+    QByteArrayView text_;
     qsizetype pos_ = 0;
 };
 
-int MonthOf(QStringView word) {
-    static const char16_t* const kMonths[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
-                                              u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+int MonthOf(QByteArrayView upperWord) {
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (upperWord.size() < 3) return 0;
+    char head[3];
+    for (int i = 0; i < 3; ++i) head[i] = char(upperWord[i] & ~0x20);  // the word is letters A..Z, a..z
     for (int m = 0; m < 12; ++m)
-        if (word.startsWith(QStringView(kMonths[m]))) return m + 1;
+        if (QByteArrayView(head, 3) == QByteArrayView(kMonths[m])) return m + 1;
     return 0;
 }
 
 bool ReadDate(TextReader& in, QDate& date) {
     int day = 0, month = 0, year = 0;
     if (!in.Number(day)) return false;
-    if (in.Accept(u'-')) {
+    if (in.Accept('-')) {
         month = MonthOf(in.Word());
-        if (month == 0 || !in.Accept(u'-')) return false;
-    } else if (in.Accept(u'/')) {
-        if (!in.Number(month) || !in.Accept(u'/')) return false;
+        if (month == 0 || !in.Accept('-')) return false;
+    } else if (in.Accept('/')) {
+        if (!in.Number(month) || !in.Accept('/')) return false;
     } else {
         return false;
     }
@@ -122,7 +130,7 @@ bool ReadDate(TextReader& in, QDate& date) {
 
 bool ReadTime(TextReader& in, QTime& time) {
     int hour = 0, minute = 0;
-    if (!in.Number(hour) || !in.Accept(u':') || !in.Number(minute)) return false;
+    if (!in.Number(hour) || !in.Accept(':') || !in.Number(minute)) return false;
     time = QTime(hour, minute);
     return time.isValid();
 }
@@ -144,8 +152,8 @@ ListingStamp ReadStamp(TextReader& in, int& leadingNewlines) {
 
 }  // namespace
 
-ListingStamp ReadListingStamp(QStringView upperText) {
-    TextReader in(upperText);
+ListingStamp ReadListingStamp(QByteArrayView text) {
+    TextReader in(text);
     int newlines = 0;
     return ReadStamp(in, newlines);
 }
@@ -155,6 +163,36 @@ void THTMLDir::Clear() {
     scripts_.clear();
 }
 
+// Reads the tokens into the listing as they come.
+class THTMLDir::Reader : public HtmlTokenSink {
+public:
+    explicit Reader(THTMLDir& dir) : dir_(dir) {}
+    void Tag(QByteArrayView name, std::span<const Attribute> attributes) override {
+        for (const Attribute& a : attributes) {
+            if (a.name == "HREF") {
+                if (linksStarted_) {
+                    dir_.AddItem(QString::fromUtf8(a.value));
+                    dir_.ApplyDate();
+                } else {
+                    linksStarted_ = a.value.startsWith('/');
+                }
+            } else if (a.name == "SRC") {
+                const QString value = QString::fromUtf8(a.value);
+                if (value.contains(QLatin1String("CGI"), Qt::CaseInsensitive)) dir_.scripts_ << value;
+            }
+        }
+        if (name == "BR") ++dir_.line_;
+    }
+    void Text(QByteArrayView utf8) override {
+        dir_.ReadText(utf8);
+        dir_.ApplyDate();
+    }
+
+private:
+    THTMLDir& dir_;
+    bool linksStarted_ = false;
+};
+
 int THTMLDir::Parse(const QByteArray& page) {
     Clear();
     line_ = 0;
@@ -163,27 +201,9 @@ int THTMLDir::Parse(const QByteArray& page) {
     dateSize_ = 0;
     date_ = 0;
     today_ = Date();
-    bool linksStarted = false;
-    for (const HtmlToken& token : TokenizeHtml(page)) {
-        if (token.kind == HtmlToken::Text) {
-            ReadText(token.text);
-            ApplyDate();
-            continue;
-        }
-        for (const auto& [name, value] : token.attributes) {
-            if (name == u"HREF") {
-                if (linksStarted) {
-                    AddItem(value);
-                    ApplyDate();
-                } else {
-                    linksStarted = value.startsWith(u'/');
-                }
-            } else if (name == u"SRC") {
-                if (value.toUpper().contains(u"CGI")) scripts_ << value;
-            }
-        }
-        if (token.name == u"BR") ++line_;
-    }
+    itemSkipped_ = false;
+    Reader reader(*this);
+    TokenizeHtml(page, reader);
     return Count();
 }
 
@@ -211,9 +231,8 @@ void THTMLDir::AddItem(const QString& link) {
     items_.push_back(std::move(item));
 }
 
-void THTMLDir::ReadText(const QString& text) {
-    const QString upper = text.toUpper();
-    TextReader in(upper);
+void THTMLDir::ReadText(QByteArrayView text) {
+    TextReader in(text);
     int leading = 0;
     const ListingStamp stamp = ReadStamp(in, leading);
     line_ += leading;

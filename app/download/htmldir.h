@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -40,7 +41,8 @@ public:
 
 private:
     void AddItem(const QString& link);
-    void ReadText(const QString& text);
+    class Reader;
+    void ReadText(QByteArrayView text);
     void ApplyDate();
 
     std::vector<TListItem> items_;
@@ -63,6 +65,6 @@ struct ListingStamp {
     TDateTime dateTime = 0;
     qint64 size = 0;
 };
-ListingStamp ReadListingStamp(QStringView upperText);
+ListingStamp ReadListingStamp(QByteArrayView text);
 
 }  // namespace faldmark

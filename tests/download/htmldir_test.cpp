@@ -87,7 +87,7 @@ TEST(ListingStamp, DatesTimesAndSizes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const ListingStamp stamp = ReadListingStamp(QString::fromLatin1(c.text));
+        const ListingStamp stamp = ReadListingStamp(QByteArrayView(c.text));
         EXPECT_EQ(stamp.found, c.found);
         if (!c.found) continue;
         EXPECT_DOUBLE_EQ(stamp.dateTime, c.at);
