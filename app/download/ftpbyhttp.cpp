@@ -85,6 +85,7 @@ int TFtpByHttp::Attempt(const QString& url) {
     // aborted, the proxy's): the answer, if any began, is not whole.
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) code = 0;
+    reply->disconnect(this);
     reply->deleteLater();
     if (code == 0) body_.clear();
     return code;

@@ -92,21 +92,17 @@ void TokenizeHtml(const QByteArray& page, HtmlTokenSink& sink) {
     sax.characters = Characters;
     sax.ignorableWhitespace = Characters;  // blanks and newlines count lines
     sax.cdataBlock = Characters;           // the insides of <script> and <style>
+    // A page beyond 2 GB is read as far as the parser's int length goes.
+    const int length = int(std::min<qsizetype>(page.size(), INT_MAX));
     std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> parser(
-        htmlCreatePushParserCtxt(&sax, &collector, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE), htmlFreeParserCtxt);
-    if (!parser) return;
+        htmlCreateMemoryParserCtxt(page.constData(), length), htmlFreeParserCtxt);
+    if (!parser || !parser->sax) return;
+    *parser->sax = sax;
+    parser->userData = &collector;
     // No network, no messages on stderr: a listing page is untrusted input
     // that only has to give what it can.
     htmlCtxtUseOptions(parser.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-    const char* data = page.constData();
-    qsizetype left = page.size();
-    while (left > 0) {
-        const int chunk = int(std::min<qsizetype>(left, INT_MAX / 2));
-        htmlParseChunk(parser.get(), data, chunk, 0);
-        data += chunk;
-        left -= chunk;
-    }
-    htmlParseChunk(parser.get(), nullptr, 0, 1);
+    htmlParseDocument(parser.get());
     collector.FlushText();
 }
 
