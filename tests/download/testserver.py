@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""A loopback HTTP server for the download client's tests.
+
+Serves the files and index pages of ROOT like python's http.server, and
+scripted answers under /_/:
+  /_/status/CODE      answers CODE with a short body
+  /_/slow/MS          answers 200 after MS milliseconds
+  /_/drop             closes the connection without an answer
+  /_/dropmid          sends the headers and half the body, then closes
+  /_/hits/PATH        how often PATH was asked (text)
+With --proxy-auth USER:PWD every request needs that basic proxy
+authorization (else 407).  With --tls CERT KEY it speaks HTTPS.
+
+Prints the port on the first line of stdout, listens on 127.0.0.1 only, and
+stops when stdin closes or after --lifetime seconds.
+"""
+import argparse
+import base64
+import collections
+import http.server
+import os
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+hits = collections.Counter()
+hits_lock = threading.Lock()
+
+
+def make_handler(root, proxy_auth):
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, directory=root, **kwargs)
+
+        def log_message(self, *args):
+            pass
+
+        def answer(self, code, body=b"", headers=()):
+            self.send_response(code)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_GET(self):
+            parts = urllib.parse.urlsplit(self.path)
+            path = parts.path
+            # A proxy is asked with the whole address; the files are ours.
+            self.path = path + ("?" + parts.query if parts.query else "")
+            if proxy_auth is not None:
+                expected = "Basic " + base64.b64encode(proxy_auth.encode()).decode()
+                if self.headers.get("Proxy-Authorization") != expected:
+                    self.answer(407, b"proxy authentication required",
+                                [("Proxy-Authenticate", 'Basic realm="test"')])
+                    return
+            with hits_lock:
+                hits[path] += 1
+            if path.startswith("/_/hits/"):
+                with hits_lock:
+                    count = hits["/" + path[len("/_/hits/"):]]
+                self.answer(200, str(count).encode())
+            elif path.startswith("/_/status/"):
+                self.answer(int(path.rsplit("/", 1)[1]), b"scripted answer")
+            elif path.startswith("/_/slow/"):
+                time.sleep(min(int(path.rsplit("/", 1)[1]), 30000) / 1000.0)
+                self.answer(200, b"late answer")
+            elif path == "/_/drop":
+                self.close_connection = True
+                self.connection.shutdown(2)
+            elif path == "/_/dropmid":
+                self.send_response(200)
+                self.send_header("Content-Length", "1000")
+                self.end_headers()
+                self.wfile.write(b"x" * 500)
+                self.wfile.flush()
+                self.close_connection = True
+                self.connection.shutdown(2)
+            else:
+                super().do_GET()
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("root")
+    parser.add_argument("--proxy-auth")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--lifetime", type=float, default=120)
+    args = parser.parse_args()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(os.path.abspath(args.root), args.proxy_auth))
+    server.daemon_threads = True
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls[0], args.tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    def wait_for_stdin():
+        sys.stdin.read()
+
+    reader = threading.Thread(target=wait_for_stdin, daemon=True)
+    reader.start()
+    reader.join(args.lifetime)
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
