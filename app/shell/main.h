@@ -184,6 +184,7 @@ private:
     void RestoreDefaults1Click();
     void SiteCopyData1Execute();
     void SaveData1Click();
+    void Properties1Click();
     // The registered sites, read into the site selector.
     void LoadSiteList(const TProgramFolders& folders);
     // "[site folder/airspace]" of error-log entries, without the brackets.

@@ -8,6 +8,7 @@
 
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
+#include "commands/editpropsdlg.h"
 #include "commands/reporttext.h"
 #include "commands/restoredefaults.h"
 #include "platform/atomicfile.h"
@@ -52,6 +53,12 @@ void TForm1::SaveData1Click() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const bool withBatches = airspace->Grid.BatchRows > 0;
     WriteFileAtomically(dialog.selectedFiles().first(), SaveDataText(*airspace, withBatches).toUtf8());
+}
+
+void TForm1::Properties1Click() {
+    // The values are read again at the next evaluation; the report shown
+    // stays as it was computed.
+    if (TAirspace* airspace = CurrentAirspace()) EditProperties(*airspace, this);
 }
 
 }  // namespace faldmark

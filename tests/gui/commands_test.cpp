@@ -3,7 +3,9 @@
 // its file dialog, and Restore Defaults with its question.
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -119,4 +121,50 @@ TEST_F(CommandsTest, RestoreDefaultsAsksAndOnYesForgetsTheColumnWidths) {
     EXPECT_NE(stored.value(3), QStringLiteral("151"));
     ShowHouse1(*w);
     EXPECT_NE(w->ReportGrid()->columnWidth(3), 151);
+}
+
+TEST_F(CommandsTest, PropertiesShowsOneForEachAndOkWritesThemAndANonNumberCannotLeaveTheEdit) {
+    {
+        TIniFile ini(farm + QStringLiteral("site.ini"));
+        const QString cols = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ReportCols"), QString());
+        ini.WriteString(QStringLiteral("Site"), QStringLiteral("ReportCols"), cols + QStringLiteral(",Density"));
+        ini.WriteString(QStringLiteral("Report Columns"), QStringLiteral("Density"),
+                        QStringLiteral("@DIV(~HEAD,~AREA)[1,,Birds per square metre,,,]"));
+    }
+    auto w = StartOnFarm();
+    ShowHouse1(*w);
+    const TMainActions& a = w->Actions();
+    ASSERT_TRUE(a.Properties1->isEnabled());
+
+    QStringList names;
+    QString refusedText, valueShown;
+    bool focusKept = false;
+    WhenModal([&](QWidget* m) {
+        ASSERT_EQ(m->windowTitle(), QStringLiteral("Properties Editor"));
+        auto* combo = m->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* edit = m->findChild<QLineEdit*>(QStringLiteral("edValue"));
+        ASSERT_TRUE(combo && edit);
+        for (int i = 0; i < combo->count(); ++i) names << combo->itemText(i);
+        EXPECT_EQ(combo->currentIndex(), -1);
+        combo->setCurrentIndex(1);  // AREA
+        valueShown = edit->text();
+        // "12,5" where "." is the decimal separator: OK keeps the dialog open
+        // and the focus in the edit, its text selected.
+        edit->setFocus();
+        edit->setText(QStringLiteral("12,5"));
+        m->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        Run(50);
+        focusKept = m->isVisible() && edit->hasFocus() && edit->selectedText() == QStringLiteral("12,5");
+        refusedText = edit->text();
+        edit->setText(QStringLiteral("1"));
+        m->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+    });
+    a.Properties1->trigger();
+    EXPECT_EQ(names, (QStringList{"HEAD", "AREA"}));
+    EXPECT_EQ(valueShown, QStringLiteral("1"));
+    EXPECT_TRUE(focusKept);
+    EXPECT_EQ(refusedText, QStringLiteral("12,5"));
+    TIniFile ini(farm + QStringLiteral("site.ini"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("House 1"), QStringLiteral("AREA"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("House 1"), QStringLiteral("HEAD"), QString()), QStringLiteral("1"));
 }
