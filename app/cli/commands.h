@@ -17,8 +17,10 @@ struct TCommand {
 int Batch(const QStringList& args);
 int Decrypt(const QStringList& args);
 int Eval(const QStringList& args);
+int Export(const QStringList& args);
 int Import(const QStringList& args);
 int Overview(const QStringList& args);
+int Properties(const QStringList& args);
 int Report(const QStringList& args);
 int Series(const QStringList& args);
 int Sites(const QStringList& args);

@@ -25,15 +25,22 @@ const TCommand kCommands[] = {
      "--password - read it from the first line of F or of standard input, out of the process list)", &Decrypt},
     {"import", "FILE", "import a qkinit.dat or qksitedata.dat package into the settings and site folders; "
      "the package is deleted once imported", &Import},
-    {"report", "SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv]",
+    {"report", "SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv] [--save-data OUT.csv]",
      "an airspace's report (the first airspace when none is named): the last 1, 7, 14 and 30 days and the current "
-     "batch; with --batches the historical batches, with --model the model values of a model file", &Report},
+     "batch; with --batches the historical batches, with --model the model values of a model file; --save-data "
+     "writes the report's CSV file (cells with their units) instead of printing it", &Report},
     {"overview", "SITE --period 1|7|14|30 [--csv]", "every airspace's report values for the period", &Overview},
     {"eval", "SITE AIRSPACE EXPRESSION --from yyyy-mm-dd --days N [--rows]",
      "an expression per day (\"date,value,valid\") or, with --rows, per 15-minute row", &Eval},
     {"batch", "list|define|update|delete|save-model|set-start|toggle-rows SITE AIRSPACE ...",
      "batch files: list; define --from DATE --to DATE; update START; delete START; save-model START [FILE.mdl]; "
      "set-start DATE (the current batch); toggle-rows (batch rows in the report)", &Batch},
+    {"export", "SITE --from yyyy-mm-dd --to yyyy-mm-dd [--interval SECONDS] [--series NAME,NAME...] [--site-column] OUT.csv",
+     "the site's logged series (all unless --series names some) on a grid of INTERVAL seconds (900 unless given) "
+     "from the first day 00:00 to the end of the last; --site-column adds the site folder's name", &Export},
+    {"properties", "SITE AIRSPACE [NAME=VALUE...]",
+     "list an airspace's properties (the ~NAME numbers its expressions read; 1 when not stored), or set them: every "
+     "property is written, and a value that is not a number writes nothing", &Properties},
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
-// faldmark-cli report SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv]:
+// faldmark-cli report SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv]
+//                    [--save-data OUT.csv]:
 // an airspace's report grid as the window shows it: the header row, the
 // view rows and, with --batches, the historical batch rows.  With --model
-// the report carries the model (target) values of a model file.
+// the report carries the model (target) values of a model file; with
+// --save-data it goes to a file as the window's "Save Data" writes it.
 #include <QFileInfo>
 
 #include "airspace/airspace.h"
@@ -9,7 +11,9 @@
 #include "cli/commands.h"
 #include "cli/opensite.h"
 #include "cli/table.h"
+#include "commands/reporttext.h"
 #include "logmgr/logmgr.h"
+#include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/helpers.h"
@@ -50,7 +54,7 @@ QString ShownCell(const TAirspace& airspace, const TView& view, int item) {
 int Report(const QStringList& words) {
     TArguments args;
     QString problem;
-    if (!SplitArguments(words, {QStringLiteral("--batches"), QStringLiteral("--csv")}, {QStringLiteral("--model")}, args,
+    if (!SplitArguments(words, {QStringLiteral("--batches"), QStringLiteral("--csv")}, {QStringLiteral("--model"), QStringLiteral("--save-data")}, args,
                         problem))
         return Usage(problem);
     if (args.Positional.isEmpty() || args.Positional.size() > 2)
@@ -65,6 +69,12 @@ int Report(const QStringList& words) {
         airspace.PresentReport();
     }
     const bool batches = args.Has(QStringLiteral("--batches"));
+    if (args.Has(QStringLiteral("--save-data"))) {
+        const QString path = args.Value(QStringLiteral("--save-data"));
+        WriteFileAtomically(path, SaveDataText(airspace, batches).toUtf8());
+        PrintLine(path);
+        return 0;
+    }
     const TReportGrid grid = airspace.BuildGrid(batches);
 
     if (args.Has(QStringLiteral("--csv"))) {

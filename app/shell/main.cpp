@@ -160,6 +160,10 @@ void TForm1::ConnectCommands() {
     connect(actions_.ToRptBtn1, &QAction::triggered, this, &TForm1::ToRptBtn1Click);
     connect(actions_.ModelData1, &QAction::triggered, this, &TForm1::ModelData1Click);
     connect(actions_.ShowModelData1, &QAction::triggered, this, &TForm1::ShowModelData1Click);
+    connect(actions_.RestoreDefaults1, &QAction::triggered, this, &TForm1::RestoreDefaults1Click);
+    connect(actions_.SiteCopyData1, &QAction::triggered, this, &TForm1::SiteCopyData1Execute);
+    connect(actions_.SaveData1, &QAction::triggered, this, &TForm1::SaveData1Click);
+    connect(actions_.Properties1, &QAction::triggered, this, &TForm1::Properties1Click);
     connect(actions_.SitesCombo, &QComboBox::currentIndexChanged, this, &TForm1::SitesComboChange);
     connect(pageControl1_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(pageControl1_); });
     connect(pageControl2_, &QTabWidget::currentChanged, this, [this] { PageControl2Change(pageControl2_); });
@@ -382,6 +386,13 @@ void TForm1::IdleUpdate() {
         SetVisible(actions_.HistoricalBatch1, !airspace->Batches.empty() && grid_->isVisible());
     }
     SetVisible(actions_.AirspaceMenu->menuAction(), airspace != nullptr);
+    const bool reportShown = airspace && grid_->Airspace() == airspace && grid_->isVisible();
+    const bool overviewShown = siteOpen && pageControl1_->currentWidget() == tabSite_;
+    if (actions_.RestoreDefaults1->isEnabled() != siteOpen) actions_.RestoreDefaults1->setEnabled(siteOpen);
+    if (actions_.SiteCopyData1->isEnabled() != (reportShown || overviewShown))
+        actions_.SiteCopyData1->setEnabled(reportShown || overviewShown);
+    if (actions_.SaveData1->isEnabled() != reportShown) actions_.SaveData1->setEnabled(reportShown);
+    if (actions_.Properties1->isEnabled() != (airspace != nullptr)) actions_.Properties1->setEnabled(airspace != nullptr);
     // The model commands of the report grid's pop-up menu, by the row
     // selected: views, not batches, take model data.
     const bool viewRow = airspace && grid_->SelectedRow() >= 1 && !grid_->IsBatchRow(grid_->SelectedRow());

@@ -182,6 +182,11 @@ private:
     void GridMouseDown(const QPoint& pos);
     void ModelData1Click();
     void ShowModelData1Click();
+    // Site and Airspace menu commands (maincommands.cpp).
+    void RestoreDefaults1Click();
+    void SiteCopyData1Execute();
+    void SaveData1Click();
+    void Properties1Click();
     // The registered sites, read into the site selector.
     void LoadSiteList(const TProgramFolders& folders);
     // "[site folder/airspace]" of error-log entries, without the brackets.

@@ -3,7 +3,10 @@
 // what they print for sites with little in them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "clirun.h"
@@ -126,4 +129,76 @@ TEST_F(SmallSite, AnOverviewOfNothingSaysSoAndNotAvailableCellsCarryTheirUnits) 
     EXPECT_NE(r.out.find("N/A l"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("29.0 C"), std::string::npos) << r.out;  // the last day, 2025-03-09
     EXPECT_EQ(r.out.find("N/A C"), std::string::npos) << r.out;
+}
+
+namespace {
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST_F(SmallSite, ExportWritesTheChosenSeriesAndRefusesWhatItCannotDo) {
+    const std::string out = dir.path() + "out/farm.csv";
+    CliRun r = Run("export " + Farm() + " --from 2025-03-02 --to 2025-03-02 --interval 3600 --series h1temp,H1WATER "
+                   "--site-column '" + out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = FileText(out);
+    EXPECT_EQ(text.substr(0, text.find('\n', text.find('\n') + 1) + 1),
+              "DATE,TIME,SITE,H1TEMP,H1WATER\n2025-03-02,00:00:00,farm,22,48\n");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
+
+    struct Case {
+        std::string args, message;
+    } cases[] = {
+        {"--from 2025-03-02 --to 2025-03-02 --interval 1.5", "'1.5' is not a valid integer value"},
+        {"--from 2025-03-02 --to 2025-03-02 --series H1TEMP,NOPE", "The site has no series NOPE"},
+        {"--from 2025-03-02 --to 2025-03-01", "--to lies before --from"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(out);
+        r = Run("export " + Farm() + " " + c.args + " '" + out + "'");
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+TEST_F(SmallSite, PropertiesAreListedAndSetAndANonNumberWritesNothing) {
+    WriteIni("ReportCols=Temp,Stock,Area\n", "Stock=lots\n",
+             "Temp=@AVE(#TEMP)[1,C,Mean temperature,,,]\nStock=~Stock[0,birds,Stocking,,,]\n"
+             "Area=@DIV(~HEAD,~AREA)[1]\n");
+    CliRun r = Run("properties " + Farm() + " H1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Stock=lots\nHEAD=1\nAREA=1\n");
+
+    const std::string before = FileText(dir.path() + "farm/site.ini");
+    r = Run("properties " + Farm() + " H1 Stock=12.5 AREA=12,5");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("'12,5' is not a number (property AREA); nothing was written"), std::string::npos) << r.err;
+    EXPECT_EQ(FileText(dir.path() + "farm/site.ini"), before);
+
+    r = Run("properties " + Farm() + " H1 '~stock=12.5'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Stock=12.5\nHEAD=1\nAREA=1\n");
+    const std::string after = FileText(dir.path() + "farm/site.ini");
+    // Every property is written, as the dialog's OK does.
+    EXPECT_NE(after.find("[House 1]\nStock=12.5\nHEAD=1\nAREA=1\n"), std::string::npos) << after;
+}
+
+TEST_F(SmallSite, SaveDataWithBatchesHiddenWritesTheHeadingAndTheFiveViews) {
+    WriteIni("ReportCols=Temp,Stock\n", "Stock=40\n",
+             "Temp=@AVE(#TEMP)[1,C,Mean temperature,,,]\nStock=~Stock[0,birds,Stocking,,,]\n");
+    const std::string out = dir.path() + "report.csv";
+    CliRun r = Run("report " + Farm() + " H1 --save-data '" + out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = FileText(out);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), ",Temp,Stock");
+    EXPECT_NE(text.find("\n1,29.0 C,40 birds\n"), std::string::npos) << text;
 }

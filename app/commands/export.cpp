@@ -1,0 +1,117 @@
+#include "commands/export.h"
+
+#include <QFile>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "logmgr/logmgr.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/helpers.h"
+#include "util/textutil.h"
+
+namespace faldmark {
+
+namespace {
+
+constexpr quint8 kWanted = 0x00, kUnwanted = 0x80;
+
+// The general format with 15 significant digits (FloatToStr), without a
+// QString per value: a year of 60 series is two million values.
+void AppendNumber(QByteArray& out, double value, char decimal) {
+    char buf[40];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (ec != std::errc() || std::memchr(buf, 'e', static_cast<size_t>(end - buf)) || !std::isfinite(value)) {
+        // Exponents and the odd cases follow the one general formatter.
+        std::string text = rillog::FormatGeneral(value);
+        if (decimal != '.')
+            for (char& c : text)
+                if (c == '.') c = decimal;
+        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        return;
+    }
+    if (decimal != '.')
+        for (char* p = buf; p != end; ++p)
+            if (*p == '.') *p = decimal;
+    out.append(buf, end - buf);
+}
+
+}  // namespace
+
+int ExportInterval(const QString& text) {
+    const int seconds = StrToInt(text);
+    if (seconds < 1) throw Error(QStringLiteral("The interval must be at least 1 second"));
+    return seconds;
+}
+
+QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
+                   const std::function<void(int)>& progress) {
+    const int width = logMgr.GetWidth();
+    const int interval = ExportInterval(request.Interval);
+    if (width <= 0) throw Error(QStringLiteral("No data"));
+
+    std::vector<quint8> flags(static_cast<size_t>(width), kUnwanted);
+    for (int index : request.Series) {
+        if (index < 0 || index >= width) throw Error(QStringLiteral("No series %1").arg(index));
+        flags[static_cast<size_t>(index)] = kWanted;
+    }
+    std::vector<int> ticked;
+    for (int i = 0; i < width; ++i)
+        if (flags[static_cast<size_t>(i)] == kWanted) ticked.push_back(i);
+
+    const QString directory = ToSlashes(request.Directory);
+    const QString path = (directory.isEmpty() ? QString() : WithSlash(directory)) + request.FileName;
+    if (!directory.isEmpty()) EnsureFolder(directory);
+
+    const QByteArray site = request.SiteName.toUtf8();
+    QByteArray out = "DATE,TIME";
+    if (request.SiteColumn) out += ",SITE";
+    for (int i : ticked) out += ',' + logMgr.SeriesName(i).toUtf8();
+
+    std::vector<double> values(static_cast<size_t>(width), 0.0);
+    const TDateTime start = std::round(request.StartDate);
+    const TDateTime end = std::round(request.EndDate + 1);
+    const char decimal = static_cast<char>(fs.DecimalSeparator.toLatin1());
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        throw Error(QStringLiteral("Cannot replace %1: %2").arg(path, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    // Written in pieces: a long range at a short interval need not fit in memory.
+    constexpr qsizetype kChunk = 1 << 20;
+    const auto flush = [&] {
+        if (file.write(out) != out.size())
+            throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        out.clear();
+    };
+    out.reserve(kChunk + 4096);
+    logMgr.InitExpansion(interval, values.data(), flags.data(), start);
+
+    int shown = -1;
+    for (TDateTime t = start;;) {
+        const int percent = end > start ? static_cast<int>((t - start) * 100 / (end - start)) : 100;
+        if (progress && percent != shown) progress(shown = percent);
+        out += '\n';
+        t = logMgr.NextRow();
+        if (t >= end) break;
+        out += DateToStr(t, fs).toUtf8();
+        out += ',';
+        out += TimeToStr(t, fs).toUtf8();
+        if (request.SiteColumn) {
+            out += ',';
+            out += site;
+        }
+        for (int i : ticked) {
+            out += ',';
+            if (flags[static_cast<size_t>(i)] == 1) AppendNumber(out, values[static_cast<size_t>(i)], decimal);
+        }
+        if (out.size() >= kChunk) flush();
+    }
+    flush();
+    file.close();  // QFile closes on every way out, a throw included
+    if (progress) progress(100);
+    return path;
+}
+
+}  // namespace faldmark

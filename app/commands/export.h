@@ -1,0 +1,40 @@
+// The data export: chosen logged series of the open site written to a CSV
+// file on a regular time grid, one line per grid row from the start date
+// (00:00) up to the day after the end date.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "platform/datetime.h"
+
+namespace faldmark {
+
+class TLogMgr;
+
+struct TExportRequest {
+    // Library series indices to write, in any order; written in library order.
+    std::vector<int> Series;
+    TDateTime StartDate = 0, EndDate = 0;  // whole days; the end day is included
+    // Seconds between rows, as the user typed it.
+    QString Interval = QStringLiteral("900");
+    // A SITE column after DATE and TIME holding SiteName.
+    bool SiteColumn = false;
+    QString SiteName;
+    QString Directory, FileName;
+};
+
+// The interval text as seconds.  Throws ConvertError for text that is not a
+// whole number and Error for one below 1 second (the grid would not move).
+int ExportInterval(const QString& text);
+
+// Writes the file and returns its path.  Dates, times and numbers follow fs
+// (the program's formats in effect).  progress gets 0 ... 100 as rows are
+// written.  Throws Error "No data" when the source has no series, and the
+// interval's error before anything is written; Error when the folder or the
+// file cannot be made or written.  An older file of that name is replaced.
+QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
+                   const std::function<void(int)>& progress = {});
+
+}  // namespace faldmark

@@ -1,0 +1,66 @@
+#include "commands/reporttext.h"
+
+#include <QStringList>
+
+#include "airspace/airspace.h"
+#include "airspace/overview.h"
+#include "platform/commatext.h"
+
+namespace faldmark {
+
+namespace {
+
+// Row cells without the filler column.
+QStringList WithoutFiller(const QStringList& row) { return row.mid(0, row.size() - 1); }
+
+QString TabbedGrid(const TReportGrid& grid, const QStringList& units, bool filler) {
+    QStringList lines;
+    for (size_t r = 0; r < grid.Rows.size(); ++r) {
+        QStringList cells = filler ? WithoutFiller(grid.Rows[r]) : grid.Rows[r];
+        if (r > 0)
+            for (qsizetype c = 1; c < cells.size(); ++c) cells[c] = CopiedCell(cells[c], units.value(c - 1));
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
+}  // namespace
+
+QString SaveDataText(const TAirspace& airspace, bool withBatches) {
+    const TReportGrid grid = airspace.BuildGrid(withBatches);
+    QString text = JoinCommaText(WithoutFiller(grid.Rows[0])).remove(u'"') + u'\n';
+    for (const TView& view : airspace.Views) {
+        text += view.Name;
+        for (int i = 0; i < static_cast<int>(airspace.ReportItems.size()); ++i)
+            text += u',' + airspace.DrawnCell(view, i);
+        text += u'\n';
+    }
+    for (int b = 0; b < grid.BatchRows; ++b) text += WithoutFiller(grid.Rows[static_cast<size_t>(grid.ViewRows + 1 + b)]).join(u',') + u'\n';
+    return text;
+}
+
+QString CopiedCell(const QString& cell, const QString& units) {
+    QString text = cell.trimmed();
+    const QString suffix = units.trimmed();
+    if (!suffix.isEmpty() && text.endsWith(suffix)) text.chop(suffix.size());
+    qsizetype end = text.size();
+    while (end > 0 && !text[end - 1].isDigit()) --end;
+    return text.left(end);
+}
+
+QString CopyReportText(const TAirspace& airspace, const TReportGrid& grid) {
+    QStringList units;
+    for (const auto& item : airspace.ReportItems) units << item->Units;
+    return TabbedGrid(grid, units, true);
+}
+
+QString CopyOverviewText(const TOverview& overview, const QString& siteName, const TFormatSettings& fs) {
+    QStringList units;
+    for (const auto& column : overview.Columns) units << column->Units;
+    const QString heading = QStringLiteral("Site:\t") + siteName + QStringLiteral("\nStart:\t") +
+                            DateTimeToStr(overview.PeriodStart, fs) + QStringLiteral("\nEnd:\t") +
+                            DateTimeToStr(overview.PeriodEnd, fs) + u'\n';
+    return heading + TabbedGrid(overview.Grid, units, false);
+}
+
+}  // namespace faldmark

@@ -1,0 +1,64 @@
+// The Site and Airspace menu commands that hand the report to other
+// programs or reset the site's user settings; the texts and files come
+// from the core (commands/).
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+
+#include "airspace/airspace.h"
+#include "airspace/overview.h"
+#include "commands/editpropsdlg.h"
+#include "commands/reporttext.h"
+#include "commands/restoredefaults.h"
+#include "platform/atomicfile.h"
+#include "platform/formats.h"
+#include "platform/storedstatus.h"
+#include "shell/main.h"
+#include "shell/reportgrid.h"
+#include "sites/site.h"
+
+namespace faldmark {
+
+void TForm1::RestoreDefaults1Click() {
+    if (!site_) return;
+    if (!RestoreDefaults(*site_)) return;
+    // Opened again, the airspaces read the default column widths and
+    // settings from the empty file.
+    SitesComboChange();
+}
+
+void TForm1::SiteCopyData1Execute() {
+    QString text;
+    TAirspace* airspace = CurrentAirspace();
+    if (pageControl1_->currentWidget() == tabSite_) {
+        if (!overview_) return;
+        text = CopyOverviewText(*overview_, storedStatus_ ? storedStatus_->SiteName : QString(), Formats());
+    } else if (airspace && grid_->Airspace() == airspace) {
+        text = CopyReportText(*airspace, airspace->Grid);
+    } else {
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+void TForm1::SaveData1Click() {
+    TAirspace* airspace = CurrentAirspace();
+    if (!airspace || grid_->Airspace() != airspace) return;
+    QFileDialog dialog(this, QStringLiteral("Save Data"), QString(), QStringLiteral("CSV Files (*.csv)"));
+    dialog.setObjectName(QStringLiteral("SaveDataDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const bool withBatches = airspace->Grid.BatchRows > 0;
+    WriteFileAtomically(dialog.selectedFiles().first(), SaveDataText(*airspace, withBatches).toUtf8());
+}
+
+void TForm1::Properties1Click() {
+    // The values are read again at the next evaluation; the report shown
+    // stays as it was computed.
+    if (TAirspace* airspace = CurrentAirspace()) EditProperties(*airspace, this);
+}
+
+}  // namespace faldmark
