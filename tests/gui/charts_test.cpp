@@ -68,6 +68,8 @@ TEST_F(ChartsTest, ADoubleClickedReportRowOpensTheChartsWhosePlotsHoldEverySerie
     ASSERT_NE(frame->ChartSet(), nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->parentWidget(), w->PageControl2()->currentWidget());
+    // The idle update shows the chart bar once the frame shows a chart set.
+    Run(100);
     EXPECT_TRUE(w->Actions().ChartOps->isVisible());
     EXPECT_EQ(w->StoredStatus()->ViewDays, 7);
 
