@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "airspace/airspace.h"
+#include "benchstats.h"
 #include "charts/chartgroup.h"
 #include "charts/chartset.h"
 #include "charts/chartview.h"
@@ -83,11 +84,6 @@ bool Generate(const std::string& folder) {
     layout.spanHours = 24;
     layout.overlapHours = 2;
     return rillog::farmgen::WriteFarm(*farm, folder, layout) == kDays;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "airspace/airspace.h"
+#include "benchstats.h"
 #include "airspace/overview.h"
 #include "expr/evalstate.h"
 #include "farms.h"
@@ -84,11 +85,6 @@ bool Generate(const std::string& folder) {
     if (!f) return false;
     std::fputs(user.c_str(), f);
     return std::fclose(f) == 0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
