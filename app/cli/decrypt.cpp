@@ -10,7 +10,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "platform/error.h"
-#include "shell/encr.h"
+#include "platform/encr.h"
 #include "shell/secure.h"
 
 namespace faldmark::cli {

@@ -10,7 +10,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/folders.h"
-#include "shell/encr.h"
+#include "platform/encr.h"
 #include "shell/packages.h"
 #include "shell/secure.h"
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/helpers.h"
 #include "platform/inireg.h"
-#include "shell/encr.h"
+#include "platform/encr.h"
 
 namespace faldmark {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "clirun.h"
-#include "shell/encr.h"
+#include "platform/encr.h"
 #include "tempdir.h"
 
 TEST(Cli, SeriesListsTheDemoCsvThroughTheLogManager) {

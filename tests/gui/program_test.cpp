@@ -21,7 +21,7 @@
 #include "platform/storedstatus.h"
 #include "qtprint.h"
 #include "shell/downloadswitches.h"
-#include "shell/encr.h"
+#include "platform/encr.h"
 #include "shell/mainstatus.h"
 #include "shell/secure.h"
 #include "shell/singleinstance.h"

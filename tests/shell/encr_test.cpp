@@ -1,4 +1,4 @@
-#include "shell/encr.h"
+#include "platform/encr.h"
 
 #include <gtest/gtest.h>
 

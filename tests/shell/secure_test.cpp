@@ -14,7 +14,7 @@
 #include "packagebytes.h"
 #include "qtprint.h"
 #include "recordingscreen.h"
-#include "shell/encr.h"
+#include "platform/encr.h"
 #include "sites/sites.h"
 #include "tempdir.h"
 #include "testfiles.h"
