@@ -42,6 +42,7 @@
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
 #include "airspace/reportswitches.h"
+#include "commands/outsideprograms.h"
 #include "shell/newversion.h"
 #include "shell/overviewgrid.h"
 #include "shell/reportgrid.h"
@@ -158,7 +159,6 @@ void TForm1::ConnectCommands() {
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(actions_.ToRptBtn1, &QAction::triggered, this, &TForm1::ToRptBtn1Click);
-    connect(actions_.ModelData1, &QAction::triggered, this, &TForm1::ModelData1Click);
     connect(actions_.ShowModelData1, &QAction::triggered, this, &TForm1::ShowModelData1Click);
     connect(actions_.RestoreDefaults1, &QAction::triggered, this, &TForm1::RestoreDefaults1Click);
     connect(actions_.SiteCopyData1, &QAction::triggered, this, &TForm1::SiteCopyData1Execute);
@@ -173,6 +173,8 @@ void TForm1::ConnectCommands() {
     connect(grid_, &TReportGridView::RowDoubleClicked, this, &TForm1::GridDblClick);
     connect(grid_, &QWidget::customContextMenuRequested, this, &TForm1::GridMouseDown);
     ConnectChartCommands();
+    ConnectBatchCommands();
+    ConnectProgramCommands();
 }
 
 // ---------------------------------------------------------------------------
@@ -254,8 +256,8 @@ bool TForm1::FormCreate() {
     evalState_ = std::make_unique<TEvalState>();
     evalState_->ReportInterval = programSettings_.ReportInterval;
 
-    csvEditor_ = ProgramFolder() + QStringLiteral("csved");
-    actions_.ToolsCSVEd->setEnabled(FileExists(csvEditor_));
+    csvEditor_ = FindProgram(programSettings_.CsvEditor);
+    actions_.ToolsCSVEd->setEnabled(!csvEditor_.isEmpty());
 
     versionChecked_ = false;  // at the first idle update
     // The chart frame is hidden here once it exists.
@@ -370,9 +372,7 @@ void TForm1::IdleUpdate() {
     ++idleUpdates_;
     const bool siteOpen = SiteOpen();
     SetVisible(actions_.SiteMenu->menuAction(), siteOpen);
-    SetVisible(actions_.Editsiteini1,
-               siteOpen && (programSettings_.Diag & TProgramSettings::kDiagEditSiteIni) != 0);
-    SetVisible(actions_.RunWendal981, siteOpen && FileExists(programSettings_.WendalExe));
+    UpdateProgramCommands(siteOpen);
     SetVisible(actions_.I2S1, CommandLine().HasI2S());
     // "Download data..." is enabled while a site is registered once the
     // download is here.
@@ -400,6 +400,7 @@ void TForm1::IdleUpdate() {
     const bool model = airspace && airspace->ModelLoaded;
     if (actions_.ShowModelData1->isEnabled() != model) actions_.ShowModelData1->setEnabled(model);
     if (actions_.ShowModelData1->isChecked() != grid_->ShowModel()) actions_.ShowModelData1->setChecked(grid_->ShowModel());
+    UpdateBatchCommands(airspace);
     FitReportGrid();
 
     if (!versionChecked_) {

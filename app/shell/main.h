@@ -35,7 +35,10 @@ namespace faldmark {
 class TAirspace;
 class TChartFrm;
 class TErrorLog;
+class TBatchStartDlg;
 class TEvalState;
+class TImportModelDlg;
+class TNewBatchDlg;
 class TIniFile;
 class TIniReg;
 class TOverview;
@@ -180,8 +183,28 @@ private:
     void GridSelectCell(int col, int row);
     void GridDblClick(int row);
     void GridMouseDown(const QPoint& pos);
-    void ModelData1Click();
     void ShowModelData1Click();
+    // Batch and model commands of the report (mainbatch.cpp).
+    void ConnectBatchCommands();
+    // Enables them by the airspace shown and the report row selected.
+    void UpdateBatchCommands(TAirspace* airspace);
+    // The batch of the selected report row, as an index of the airspace's
+    // batch list; -1 when a view or nothing is selected.
+    int SelectedBatchIndex() const;
+    void NewBatch1Click();
+    void UpdateBatch1Click();
+    void DeleteBatch1Click();
+    void HistoricalBatch1Click();
+    void SetBatchStart1Click();
+    void ModelData1Click();
+    void SaveAsModel1Click();
+    // Site menu programs (mainprograms.cpp).
+    void ConnectProgramCommands();
+    // "Edit Site.ini..." shown while a site is open and Diag asks for it,
+    // "Run Wendal..." while a site is open and the program exists.
+    void UpdateProgramCommands(bool siteOpen);
+    void Editsiteini1Click();
+    void RunWendal981Click();
     // Site and Airspace menu commands (maincommands.cpp).
     void RestoreDefaults1Click();
     void SiteCopyData1Execute();
@@ -249,6 +272,11 @@ private:
     std::unique_ptr<TOverview> overview_;
     // The batch row selected last (0 the newest), -1 for none.
     int selectedBatch_ = -1;
+    // The batch and model dialogs, made at their first use; the batch
+    // dialog keeps its dates from one use to the next.
+    TNewBatchDlg* newBatchDlg_ = nullptr;
+    TBatchStartDlg* batchStartDlg_ = nullptr;
+    TImportModelDlg* importModelDlg_ = nullptr;
 
     QString mainLogDir_;
     QString dropFolder_;

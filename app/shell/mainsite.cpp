@@ -478,25 +478,6 @@ void TForm1::GridMouseDown(const QPoint& pos) {
     actions_.GridPopup->popup(grid_->viewport()->mapToGlobal(pos));
 }
 
-void TForm1::ModelData1Click() {
-    TAirspace* airspace = CurrentAirspace();
-    if (!site_ || !airspace) return;
-    const QStringList files = FindFiles(site_->ModelDir, QStringLiteral("*.mdl"));
-    if (files.isEmpty()) {
-        ShowMessage(QStringLiteral("No model data is available for this site"), MessageKind::Information);
-        return;
-    }
-    bool ok = false;
-    const QString file = QInputDialog::getItem(this, QStringLiteral("Import Model Data"),
-                                               QStringLiteral("Model data file:"), files, 0, false, &ok);
-    if (!ok || file.isEmpty()) return;
-    // A blank site-file field: the model is a CSV file of the model folder.
-    auto model = site_->SingleSourceLogMgr(QStringLiteral("mdldata,") + QuoteIfNeeded(file) + QStringLiteral(", ,csv"));
-    airspace->LoadModel(*model);
-    grid_->SetShowModel(true);
-    PresentReport(*airspace);
-}
-
 void TForm1::ShowModelData1Click() {
     grid_->SetShowModel(!grid_->ShowModel());
     actions_.ShowModelData1->setChecked(grid_->ShowModel());

@@ -7,6 +7,7 @@ namespace faldmark {
 
 const QString TProgramSettings::kDefaultWendalExe = QStringLiteral("\\Program Files\\Vostrel\\Wendal\\WendalXP.exe");
 const QString TProgramSettings::kNoAutoPrinter = QStringLiteral("No AutoPrinter Set");
+const QString TProgramSettings::kDefaultCsvEditor = QStringLiteral("localc");
 
 void TProgramSettings::ReadStartValues(const TIniReg& s) {
     Diag = s.ReadInteger(QStringLiteral("Diag"), 0);
@@ -14,6 +15,7 @@ void TProgramSettings::ReadStartValues(const TIniReg& s) {
     AddLogSrc = s.ReadBool(QStringLiteral("AddLogSrc"), false);
     WendalExe = ToSlashes(s.ReadString(QStringLiteral("WendalExe"), kDefaultWendalExe));
     AutoPrinter = s.ReadString(QStringLiteral("AutoPrinter"), kNoAutoPrinter);
+    CsvEditor = s.ReadString(QStringLiteral("CsvEditor"), kDefaultCsvEditor);
 }
 
 void TProgramSettings::ReadFormatValues(const TIniReg& s) {

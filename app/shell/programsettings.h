@@ -15,6 +15,9 @@ struct TProgramSettings {
     bool AddLogSrc = false;
     QString WendalExe;
     QString AutoPrinter;
+    // The CSV editor: a program on the PATH or a path (default: the
+    // LibreOffice spreadsheet).
+    QString CsvEditor;
     // Read when the formats are set up.
     bool ISOFormatting = false;
     bool Qkr = true;
@@ -30,6 +33,7 @@ struct TProgramSettings {
     static constexpr int kDiagEditSiteIni = 2;
     static const QString kDefaultWendalExe;
     static const QString kNoAutoPrinter;
+    static const QString kDefaultCsvEditor;
 
     void ReadStartValues(const TIniReg& settings);
     void ReadFormatValues(const TIniReg& settings);

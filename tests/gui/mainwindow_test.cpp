@@ -51,6 +51,8 @@ void ExpectItems(const QMenu* menu, const QList<Item>& expected) {
 }  // namespace
 
 TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) {
+    // A CSV editor that is nowhere, whatever this machine has installed.
+    Settings().WriteString(QStringLiteral("CsvEditor"), QStringLiteral("no-such-csv-editor"));
     auto w = Start();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Faldmark"));
     const TMainActions& a = w->Actions();
@@ -85,7 +87,7 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
                                  {"Sho&w Batches", false},
                                  {"&Properties", false}});
     EXPECT_TRUE(a.HistoricalBatch1->isCheckable());
-    // No CSV editor beside the program.
+    // No CSV editor.
     ExpectItems(a.ToolsMenu, {{"CS&V Editor...", false}, {"Reset &Toolbars", true}});
     ExpectItems(a.HelpMenu, {{"&Contents", false}, {"&Index", false}, {"I&2S", false, false}, {"&About...", true}});
     ExpectItems(a.GridPopup, {{"Set Batch Start ...", false},

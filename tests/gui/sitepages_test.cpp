@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
@@ -16,6 +15,7 @@
 #include <QTabWidget>
 
 #include "airspace/airspace.h"
+#include "batchdialogs.h"
 #include "charts/chartframe.h"
 #include "guifixture.h"
 #include "platform/errorlog.h"
@@ -361,11 +361,10 @@ TEST_F(SitePagesTest, ModelDataColourTheFiguresAndFollowThemInBlue) {
     EXPECT_FALSE(w->Actions().ShowModelData1->isEnabled());
     QStringList offered;
     WhenModal([&](QWidget* m) {
-        auto* box = qobject_cast<QInputDialog*>(m);
+        auto* box = qobject_cast<TImportModelDlg*>(m);
         ASSERT_NE(box, nullptr);
-        offered = box->comboBoxItems();
-        box->setTextValue(QStringLiteral("broiler-targets.mdl"));
-        box->accept();
+        offered = ListItems(box->FileListBox1);
+        ChooseModelFile(box, QStringLiteral("broiler-targets.mdl"));
     });
     w->Actions().ModelData1->trigger();
     Run(50);
@@ -436,10 +435,9 @@ TEST_F(SitePagesTest, ModelValuesWidenTheColumnsOnlyWhileTheyAreShown) {
     };
     auto loadModel = [&](TForm1& w) {
         WhenModal([&](QWidget* m) {
-            auto* box = qobject_cast<QInputDialog*>(m);
+            auto* box = qobject_cast<TImportModelDlg*>(m);
             ASSERT_NE(box, nullptr);
-            box->setTextValue(QStringLiteral("broiler-targets.mdl"));
-            box->accept();
+            ChooseModelFile(box, QStringLiteral("broiler-targets.mdl"));
         });
         w.Actions().ModelData1->trigger();
         Run(50);
