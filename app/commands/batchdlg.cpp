@@ -11,12 +11,14 @@
 #include <QTimer>
 
 #include "commands/batchcommands.h"
+#include "commands/dialogwidth.h"
 
 namespace faldmark {
 
 TBatchDateDialog::TBatchDateDialog(QWidget* parent, const char* name, const QString& caption) : QDialog(parent) {
     setObjectName(QLatin1String(name));
     setWindowTitle(caption);
+    setMinimumWidth(CaptionWidth(this));
 }
 
 QLineEdit* TBatchDateDialog::AddDateEdit(const char* name) {

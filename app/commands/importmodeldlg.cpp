@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "commands/dialogwidth.h"
+
 namespace faldmark {
 
 TImportModelDlg::TImportModelDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ImportModelDlg"));
     setWindowTitle(QStringLiteral("Import Model Data"));
+    setMinimumWidth(CaptionWidth(this));
     FileListBox1 = new QListWidget(this);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
