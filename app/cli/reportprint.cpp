@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "commands/reportlayout.h"
 #include "commands/reportprinter.h"
+#include "commands/reporttext.h"
 #include "platform/inireg.h"
 #include "sites/site.h"
 
@@ -22,8 +23,8 @@ namespace {
 // The column widths the window's grid gives the report: the stored ones, or
 // where the user never sized the columns, the default widened to the
 // column's texts (bold, as a selected column draws them).
-std::vector<int> ScreenWidths(const TAirspace& airspace, const TReportGrid& grid) {
-    const int columns = static_cast<int>(grid.Rows.front().size());
+std::vector<int> ScreenWidths(const TAirspace& airspace, const std::vector<QStringList>& rows) {
+    const int columns = static_cast<int>(rows.front().size());
     const bool stored = airspace.Site().UserIni->ValueExists(airspace.Name, QStringLiteral("GridCols"));
     QFont bold = QGuiApplication::font();
     bold.setBold(true);
@@ -32,9 +33,8 @@ std::vector<int> ScreenWidths(const TAirspace& airspace, const TReportGrid& grid
     for (int c = 0; c < columns; ++c) {
         int w = c < TAirspace::kMaxColumns ? airspace.ColWidths[static_cast<size_t>(c)] : 0;
         if (!stored && c + 1 < columns) {
-            w = std::max(w, heading.horizontalAdvance(grid.Rows.front().value(c)) + 8);
-            for (size_t r = 1; r < grid.Rows.size(); ++r)
-                w = std::max(w, cells.horizontalAdvance(grid.Rows[r].value(c)) + 6);
+            w = std::max(w, heading.horizontalAdvance(rows.front().value(c)) + 8);
+            for (size_t r = 1; r < rows.size(); ++r) w = std::max(w, cells.horizontalAdvance(rows[r].value(c)) + 6);
         }
         widths.push_back(std::max(1, w));
     }
@@ -60,7 +60,8 @@ int PrintReport(TAirspace& airspace, bool batches, const QString& path) {
     const TIniReg settings(QStringLiteral("Settings"), RegistryFile(), TIniReg::kReadOnly);
     printer.setPageOrientation(PrintOrientation(settings));
     ApplyPrintMargins(printer, settings);
-    const int pages = PrintReportGrid(printer, ReportPrintTitle(airspace), grid.Rows, ScreenWidths(airspace, grid));
+    const std::vector<QStringList> rows = ShownRows(airspace, grid);
+    const int pages = PrintReportGrid(printer, ReportPrintTitle(airspace), rows, ScreenWidths(airspace, rows));
     PrintLine(QStringLiteral("%1 (%2 %3)").arg(path).arg(pages).arg(pages == 1 ? "page" : "pages"));
     return 0;
 }

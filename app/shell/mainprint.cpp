@@ -7,6 +7,7 @@
 #include "commands/exportdlg.h"
 #include "commands/reportlayout.h"
 #include "commands/reportprinter.h"
+#include "commands/reporttext.h"
 #include "platform/error.h"
 #include "platform/inireg.h"
 #include "shell/dialogquestions.h"
@@ -34,7 +35,7 @@ void TForm1::PrintReport1Click() {
     std::vector<int> widths;
     for (int c = 0; c < grid_->columnCount(); ++c) widths.push_back(grid_->columnWidth(c));
     try {
-        PrintReportGrid(printer, ReportPrintTitle(*airspace), airspace->Grid.Rows, widths);
+        PrintReportGrid(printer, ReportPrintTitle(*airspace), ShownRows(*airspace, airspace->Grid), widths);
     } catch (const Error& e) {
         ShowMessage(e.Message(), MessageKind::Warning);
     }

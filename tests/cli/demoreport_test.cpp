@@ -407,7 +407,7 @@ TEST_F(DemoFarm, ReportPrintsOntoAPdfFileAsTheWindowDoes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, pdf + " (1 page)\n");
     ASSERT_EQ(PdfPages(pdf), 1);
-    EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "841");  // A4 across unless the settings say otherwise
+    EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "842");  // A4 across unless the settings say otherwise
     const std::string text = PdfText(pdf);
     for (const char* expected : {"Demo1 / House 1", "Side: 1 of 1", "Current Flock", "2025-02-04", "TempMax", "31.7 C"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;

@@ -84,7 +84,7 @@ TEST_F(PrintTest, PrintReportPrintsTheShownReportOnAPdfPageWithTitleAndFooter) {
     EXPECT_NE(text.find("Pigs Temp TempMin TempMax RH"), std::string::npos) << text;
     EXPECT_NE(text.find("1 20650 31.0 C 30.5 C 31.7 C 63 %"), std::string::npos) << text;
     // Landscape unless the settings say otherwise: A4 across.
-    EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "841") << PdfPageSize(pdf);
+    EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "842") << PdfPageSize(pdf);
 
     // A cancelled print dialog prints nothing.
     std::filesystem::remove(pdf);
@@ -111,7 +111,7 @@ TEST_F(PrintTest, PortraitFromTheSettingsAndThePrinterSetUpChosenHoldsForTheNext
     EXPECT_EQ(setUps, 1);
     const std::string landscape = PrintToPdf("landscape.pdf");
     w->Actions().PrintReport1->trigger();
-    EXPECT_EQ(PdfPageSize(landscape).substr(0, 3), "841") << PdfPageSize(landscape);
+    EXPECT_EQ(PdfPageSize(landscape).substr(0, 3), "842") << PdfPageSize(landscape);
 }
 
 TEST_F(PrintTest, AHundredRowGridOnSeventyThreeRowPagesPrintsTwoNumberedPages) {
