@@ -18,6 +18,10 @@ int TReportPrintLayout::ColumnLeft(int column) const {
     return x;
 }
 
+int TReportPrintLayout::CellFontHeight() const {
+    return std::max(1, static_cast<int>(std::lround(kCellFont * Scale)));
+}
+
 int TReportPrintLayout::GridRow(int page, int line, int rowCount) const {
     if (page < 1 || line < 1 || line > RowsPerPage) return -1;
     const int row = (page - 1) * RowsPerPage + line - 1;
@@ -34,9 +38,9 @@ TReportPrintLayout LayOutReportPrint(double pageWidthMm, double pageHeightMm, co
     l.Height = static_cast<int>(std::trunc(pageHeightMm)) * 10 - 200;
     l.Width = static_cast<int>(std::trunc(pageWidthMm)) * 10 - 200;
     // A sheet too small for a single line still prints one per page.
-    l.RowsPerPage =
-        std::max(1, (l.Height - TReportPrintLayout::kTopMargin - TReportPrintLayout::kBottomMargin) /
-                        TReportPrintLayout::kLineHeight);
+    l.RowsPerPage = std::max(1, (l.Height - TReportPrintLayout::kTopMargin - TReportPrintLayout::kBottomMargin -
+                                 TReportPrintLayout::kRuleClearance) /
+                                    TReportPrintLayout::kLineHeight);
     l.Pages = std::max(1, (rowCount + l.RowsPerPage - 1) / l.RowsPerPage);
 
     const size_t printed = screenWidths.empty() ? 0 : screenWidths.size() - 1;

@@ -2,8 +2,8 @@
 // grid's rows in its columns, and a rule over the footer "Side: p of n".
 // The sheet is laid out in tenths of a millimetre from the top left corner
 // of the printable area, y growing downwards; the grid's columns take
-// 0.3 mm per screen pixel, all of them scaled down together when the page
-// is too narrow, never enlarged.
+// 0.3 mm per screen pixel, all of them (and their text) scaled down
+// together when the page is too narrow, never enlarged.
 #pragma once
 
 #include <QString>
@@ -28,6 +28,10 @@ struct TReportPrintLayout {
     static constexpr int kTitleTop = 120;
     static constexpr int kHeadRule = 200;
     static constexpr int kFirstLine = kTopMargin + 110;
+    // Room kept between the last line's text and the rule over the footer,
+    // which the rule's pen would otherwise strike through on some sheet
+    // heights.
+    static constexpr int kRuleClearance = 10;
 
     // The usable height and width: the sheet less 2 cm each way.
     int Height = 0, Width = 0;
@@ -37,6 +41,9 @@ struct TReportPrintLayout {
     std::vector<int> ColumnWidths;
     double Scale = 1;
 
+    // The cells' character height: kCellFont, shrunk with the columns of a
+    // grid scaled down so that neighbouring cells do not run into each other.
+    int CellFontHeight() const;
     int RuleRight() const { return Width + kLeft; }
     int FootRule() const { return kTopMargin + Height - kBottomMargin; }
     int FooterTop() const { return Height - 50; }

@@ -93,7 +93,7 @@ int PrintReportGrid(QPrinter& printer, const QString& title, const std::vector<Q
         sheet.UseFont(TReportPrintLayout::kFooterFont);
         sheet.Centred(layout.CentreX(), layout.FooterTop(), layout.Footer(page));
 
-        sheet.UseFont(TReportPrintLayout::kCellFont);
+        sheet.UseFont(layout.CellFontHeight());
         for (const TPrintedCell& cell : PageCells(layout, rows, page)) sheet.Text(sheet.X(cell.X), cell.Top, cell.Text);
     }
     painter.end();

@@ -3,6 +3,8 @@
 // the sheet scaled down while a narrow one keeps 0.3 mm per pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "commands/reportlayout.h"
 #include "qtprint.h"
 
@@ -29,9 +31,10 @@ TEST(ReportLayout, SheetSizesGiveTheUsableAreaRowsPerPageAndPageCount) {
         int rows;
         int height, width, rowsPerPage, pages;
     } cases[] = {
-        {210.0, 313.9, 100, 2930, 1900, 73, 2},  // 73 rows a page: 100 rows on two pages
-        {210.0, 313.9, 73, 2930, 1900, 73, 1},
-        {210.0, 313.9, 74, 2930, 1900, 73, 2},
+        {210.0, 314.9, 100, 2940, 1900, 73, 2},  // 73 rows a page: 100 rows on two pages
+        {210.0, 314.9, 73, 2940, 1900, 73, 1},
+        {210.0, 314.9, 74, 2940, 1900, 73, 2},
+        {210.0, 313.9, 100, 2930, 1900, 72, 2},  // one line fewer: it would touch the rule
         {210.0, 297.0, 100, 2770, 1900, 68, 2},  // A4 portrait
         {297.0, 210.0, 100, 1900, 2770, 44, 3},  // A4 landscape
         {297.0, 210.0, 7, 1900, 2770, 44, 1},
@@ -48,7 +51,7 @@ TEST(ReportLayout, SheetSizesGiveTheUsableAreaRowsPerPageAndPageCount) {
 
 TEST(ReportLayout, HundredRowsAtSeventyThreeAPageFillTwoPagesNumberedInTheFooter) {
     const std::vector<QStringList> rows = Rows(100, 3);
-    const TReportPrintLayout l = LayOutReportPrint(210, 313, {80, 50, 50, 400}, 100);
+    const TReportPrintLayout l = LayOutReportPrint(210, 314, {80, 50, 50, 400}, 100);
     ASSERT_EQ(l.RowsPerPage, 73);
     ASSERT_EQ(l.Pages, 2);
     EXPECT_EQ(l.Footer(1), QStringLiteral("Side: 1 of 2"));
@@ -70,10 +73,18 @@ TEST(ReportLayout, HundredRowsAtSeventyThreeAPageFillTwoPagesNumberedInTheFooter
     EXPECT_EQ(first[0].X, 100);
     EXPECT_EQ(first[1].X, 100 + 240);
     EXPECT_EQ(first[2].X, 100 + 240 + 150);
-    // The last line stays above the rule over the footer, the footer below it.
-    EXPECT_LE(l.LineTop(l.RowsPerPage), l.FootRule());
-    EXPECT_GT(l.FooterTop(), l.FootRule());
     EXPECT_TRUE(PageCells(l, rows, 3).empty());
+}
+
+TEST(ReportLayout, OnEverySheetTheLastLineEndsAboveTheFooterRuleAndTheFooterBelowIt) {
+    for (int tenths = 1000; tenths <= 4500; tenths += 7) {
+        const TReportPrintLayout l = LayOutReportPrint(210, tenths / 10.0, {80, 400}, 500);
+        const int ruleTop = l.FootRule() - (TReportPrintLayout::kRulePen + 1) / 2;
+        EXPECT_LE(l.LineTop(l.RowsPerPage) + TReportPrintLayout::kCellFont, ruleTop) << tenths / 10.0 << " mm";
+        EXPECT_GT(l.FooterTop(), l.FootRule() + TReportPrintLayout::kRulePen) << tenths / 10.0 << " mm";
+        // and no room wasted: one line more would not fit.
+        EXPECT_GT(l.LineTop(l.RowsPerPage + 1) + TReportPrintLayout::kCellFont, ruleTop - 10) << tenths / 10.0 << " mm";
+    }
 }
 
 TEST(ReportLayout, TheFillerColumnIsNeverPrinted) {
@@ -98,8 +109,12 @@ TEST(ReportLayout, AWideGridIsScaledDownToTheSheetAndANarrowOneIsNotEnlarged) {
     EXPECT_GE(total, l.Width - 31);  // only the truncation of each column is lost
     EXPECT_NEAR(l.ColumnWidths[0], 2 * l.ColumnWidths[1], 1);
     EXPECT_EQ(l.ColumnLeft(31), 100 + total);
+    // The text shrinks with the columns: 3.2 mm high at full size.
+    EXPECT_EQ(l.CellFontHeight(), static_cast<int>(std::lround(32 * l.Scale)));
+    EXPECT_LT(l.CellFontHeight(), 32);
 
     const TReportPrintLayout narrow = LayOutReportPrint(297, 210, {100, 60, 5000}, 6);
     EXPECT_EQ(narrow.Scale, 1.0);
     EXPECT_EQ(narrow.ColumnWidths, (std::vector<int>{300, 180}));
+    EXPECT_EQ(narrow.CellFontHeight(), 32);
 }

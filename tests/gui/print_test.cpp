@@ -32,6 +32,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         farm = MakeDemoFarm();
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     }
     void TearDown() override {
         DialogQuestions() = PlatformDialogs();
@@ -77,6 +78,9 @@ TEST_F(PrintTest, PrintReportPrintsTheShownReportOnAPdfPageWithTitleAndFooter) {
     const std::string pdf = PrintToPdf("house1.pdf");
     print->trigger();
     EXPECT_EQ(printDialogs, 1);
+    // Kept with the screenshots, to be looked at.
+    QFile::remove(QStringLiteral(SCREENSHOT_DIR "report-house1.pdf"));
+    QFile::copy(QString::fromStdString(pdf), QStringLiteral(SCREENSHOT_DIR "report-house1.pdf"));
     ASSERT_EQ(PdfPages(pdf), 1);
     const std::string text = Squeezed(PdfText(pdf));
     EXPECT_NE(text.find("Demo1 / House 1"), std::string::npos) << text;
@@ -121,11 +125,13 @@ TEST_F(PrintTest, AHundredRowGridOnSeventyThreeRowPagesPrintsTwoNumberedPages) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const std::string pdf = dir.file("hundred.pdf");
     printer.setOutputFileName(QString::fromStdString(pdf));
-    // 313 mm high: 73 lines a page.
-    printer.setPageSize(QPageSize(QSizeF(210, 313.5), QPageSize::Millimeter));
+    // 314 mm high: 73 lines a page.
+    printer.setPageSize(QPageSize(QSizeF(210, 314.5), QPageSize::Millimeter));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     EXPECT_EQ(PrintReportGrid(printer, QStringLiteral("Farm / House"), rows, {120, 60, 300}), 2);
+    QFile::remove(QStringLiteral(SCREENSHOT_DIR "hundred-rows.pdf"));
+    QFile::copy(QString::fromStdString(pdf), QStringLiteral(SCREENSHOT_DIR "hundred-rows.pdf"));
     ASSERT_EQ(PdfPages(pdf), 2);
     const std::string first = PdfText(pdf, 1), second = PdfText(pdf, 2);
     EXPECT_NE(first.find("Side: 1 of 2"), std::string::npos);
@@ -162,6 +168,7 @@ TEST_F(PrintTest, ExportDataWritesTheTickedSeriesAndRefusesAnIntervalThatIsNotWh
         auto* siteColumn = m->findChild<QCheckBox*>(QStringLiteral("cbxSiteField"));
         auto* exportButton = m->findChild<QPushButton*>(QStringLiteral("buttExport"));
         ASSERT_TRUE(list && start && end && interval && file && folder && siteColumn && exportButton);
+        m->grab().save(QStringLiteral(SCREENSHOT_DIR "export-dialog.png"));
         listed = list->count();
         fileShown = file->text();
         dirShown = folder->text();
