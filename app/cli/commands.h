@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+namespace faldmark {
+class TAirspace;
+}
+
 namespace faldmark::cli {
 
 struct TCommand {
@@ -24,6 +28,12 @@ int Properties(const QStringList& args);
 int Report(const QStringList& args);
 int Series(const QStringList& args);
 int Sites(const QStringList& args);
+
+// report --print: the command line asks for a printout, which needs Qt's
+// GUI side (main starts it instead of the plain core application).
+bool WantsPrinting(int argc, char** argv);
+// The airspace's report printed onto a PDF file as the window prints it.
+int PrintReport(TAirspace& airspace, bool batches, const QString& path);
 
 // Every command, for dispatch and the usage text.
 const TCommand* Commands();

@@ -4,9 +4,11 @@
 //
 // Messages go to stderr; questions are answered by --yes or --no, or refused.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <exception>
 #include <iterator>
+#include <memory>
 
 #include "cli/commands.h"
 #include "platform/consolescreen.h"
@@ -25,10 +27,11 @@ const TCommand kCommands[] = {
      "--password - read it from the first line of F or of standard input, out of the process list)", &Decrypt},
     {"import", "FILE", "import a qkinit.dat or qksitedata.dat package into the settings and site folders; "
      "the package is deleted once imported", &Import},
-    {"report", "SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv] [--save-data OUT.csv]",
+    {"report", "SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv] [--save-data OUT.csv] [--print OUT.pdf]",
      "an airspace's report (the first airspace when none is named): the last 1, 7, 14 and 30 days and the current "
      "batch; with --batches the historical batches, with --model the model values of a model file; --save-data "
-     "writes the report's CSV file (cells with their units) instead of printing it", &Report},
+     "writes the report's CSV file (cells with their units) instead of printing it; --print prints it as the "
+     "window does onto a PDF file", &Report},
     {"overview", "SITE --period 1|7|14|30 [--csv]", "every airspace's report values for the period", &Overview},
     {"eval", "SITE AIRSPACE EXPRESSION --from yyyy-mm-dd --days N [--rows]",
      "an expression per day (\"date,value,valid\") or, with --rows, per 15-minute row", &Eval},
@@ -67,7 +70,14 @@ int Usage(const QString& problem) {
 
 int main(int argc, char** argv) {
     using namespace faldmark;
-    QCoreApplication app(argc, argv);
+    // Only a printout draws text, and it needs no screen.
+    std::unique_ptr<QCoreApplication> app;
+    if (cli::WantsPrinting(argc, argv)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QStringList args = QCoreApplication::arguments().mid(1);
 
     auto answers = TConsoleScreen::Answers::Refuse;

@@ -1,9 +1,10 @@
 // faldmark-cli report SITE [AIRSPACE] [--batches] [--model FILE.mdl] [--csv]
-//                    [--save-data OUT.csv]:
+//                    [--save-data OUT.csv] [--print OUT.pdf]:
 // an airspace's report grid as the window shows it: the header row, the
 // view rows and, with --batches, the historical batch rows.  With --model
 // the report carries the model (target) values of a model file; with
-// --save-data it goes to a file as the window's "Save Data" writes it.
+// --save-data it goes to a file as the window's "Save Data" writes it, with
+// --print onto a PDF file as the window prints it.
 #include <QFileInfo>
 
 #include "airspace/airspace.h"
@@ -54,7 +55,7 @@ QString ShownCell(const TAirspace& airspace, const TView& view, int item) {
 int Report(const QStringList& words) {
     TArguments args;
     QString problem;
-    if (!SplitArguments(words, {QStringLiteral("--batches"), QStringLiteral("--csv")}, {QStringLiteral("--model"), QStringLiteral("--save-data")}, args,
+    if (!SplitArguments(words, {QStringLiteral("--batches"), QStringLiteral("--csv")}, {QStringLiteral("--model"), QStringLiteral("--save-data"), QStringLiteral("--print")}, args,
                         problem))
         return Usage(problem);
     if (args.Positional.isEmpty() || args.Positional.size() > 2)
@@ -75,6 +76,7 @@ int Report(const QStringList& words) {
         PrintLine(path);
         return 0;
     }
+    if (args.Has(QStringLiteral("--print"))) return PrintReport(airspace, batches, args.Value(QStringLiteral("--print")));
     const TReportGrid grid = airspace.BuildGrid(batches);
 
     if (args.Has(QStringLiteral("--csv"))) {

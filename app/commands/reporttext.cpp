@@ -39,6 +39,16 @@ QString SaveDataText(const TAirspace& airspace, bool withBatches) {
     return text;
 }
 
+std::vector<QStringList> ShownRows(const TAirspace& airspace, const TReportGrid& grid) {
+    std::vector<QStringList> rows = grid.Rows;
+    for (int v = 0; v < grid.ViewRows && v < static_cast<int>(airspace.Views.size()); ++v) {
+        QStringList& row = rows[static_cast<size_t>(v) + 1];
+        for (int i = 0; i < static_cast<int>(airspace.ReportItems.size()) && i + 1 < row.size(); ++i)
+            row[i + 1] = airspace.DrawnCell(airspace.Views[static_cast<size_t>(v)], i);
+    }
+    return rows;
+}
+
 QString CopiedCell(const QString& cell, const QString& units) {
     QString text = cell.trimmed();
     const QString suffix = units.trimmed();

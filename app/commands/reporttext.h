@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 #include "airspace/qkviews.h"
 #include "platform/datetime.h"
@@ -17,6 +19,10 @@ class TOverview;
 // view its name and its cells as shown (value, a blank and the units), then
 // with batches per historical batch its cells.  Cells are not quoted.
 QString SaveDataText(const TAirspace& airspace, bool withBatches);
+
+// The grid's rows as the window draws them: each view's cells with a blank
+// between value and units; the heading, batch rows and filler as they are.
+std::vector<QStringList> ShownRows(const TAirspace& airspace, const TReportGrid& grid);
 
 // A grid cell for the clipboard: the column's units dropped and everything
 // after the last digit, so "21.5 C" gives "21.5" and "N/A" an empty cell.

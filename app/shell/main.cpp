@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -164,6 +165,10 @@ void TForm1::ConnectCommands() {
     connect(actions_.SiteCopyData1, &QAction::triggered, this, &TForm1::SiteCopyData1Execute);
     connect(actions_.SaveData1, &QAction::triggered, this, &TForm1::SaveData1Click);
     connect(actions_.Properties1, &QAction::triggered, this, &TForm1::Properties1Click);
+    connect(actions_.PrintReport1, &QAction::triggered, this, &TForm1::PrintReport1Click);
+    connect(actions_.PrinterSetup1, &QAction::triggered, this, &TForm1::PrinterSetup1Click);
+    actions_.PrinterSetup1->setEnabled(true);
+    connect(actions_.FileExport1, &QAction::triggered, this, &TForm1::FileExport1Click);
     connect(actions_.SitesCombo, &QComboBox::currentIndexChanged, this, &TForm1::SitesComboChange);
     connect(pageControl1_, &QTabWidget::currentChanged, this, [this] { PageControl1Change(pageControl1_); });
     connect(pageControl2_, &QTabWidget::currentChanged, this, [this] { PageControl2Change(pageControl2_); });
@@ -272,7 +277,8 @@ void TForm1::ApplySettings() {
     programSettings_.ReadAppliedValues(*settings_);
     LogOptions().UseLogTime = programSettings_.UseLogTime;
     if (evalState_) evalState_->ReportInterval = programSettings_.ReportInterval;
-    // The printer's orientation follows PrintLandscape once printing exists.
+    if (printer_)
+        printer_->setPageOrientation(programSettings_.PrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QString version = VersionInfo(QStringLiteral("FileVersion"));
     if (version != programSettings_.Version) {
         windowState_.ResetBars();
@@ -393,6 +399,9 @@ void TForm1::IdleUpdate() {
         actions_.SiteCopyData1->setEnabled(reportShown || overviewShown);
     if (actions_.SaveData1->isEnabled() != reportShown) actions_.SaveData1->setEnabled(reportShown);
     if (actions_.Properties1->isEnabled() != (airspace != nullptr)) actions_.Properties1->setEnabled(airspace != nullptr);
+    const bool reportFilled = airspace && grid_->Airspace() == airspace;
+    if (actions_.PrintReport1->isEnabled() != reportFilled) actions_.PrintReport1->setEnabled(reportFilled);
+    if (actions_.FileExport1->isEnabled() != siteOpen) actions_.FileExport1->setEnabled(siteOpen);
     // The model commands of the report grid's pop-up menu, by the row
     // selected: views, not batches, take model data.
     const bool viewRow = airspace && grid_->SelectedRow() >= 1 && !grid_->IsBatchRow(grid_->SelectedRow());

@@ -26,6 +26,7 @@
 #include "sites/sites.h"
 
 class QLabel;
+class QPrinter;
 class QTabBar;
 class QTabWidget;
 class QTimer;
@@ -210,6 +211,13 @@ private:
     void SiteCopyData1Execute();
     void SaveData1Click();
     void Properties1Click();
+    // File and Airspace menu commands that print or export (mainprint.cpp).
+    void PrintReport1Click();
+    void PrinterSetup1Click();
+    void FileExport1Click();
+    // The program's printer: one for the whole run, so that the set-up
+    // chosen holds for every printout; made on first use.
+    QPrinter& Printer();
     // The registered sites, read into the site selector.
     void LoadSiteList(const TProgramFolders& folders);
     // "[site folder/airspace]" of error-log entries, without the brackets.
@@ -266,6 +274,7 @@ private:
     std::unique_ptr<TIniFile> templates_;
     std::unique_ptr<TEvalState> evalState_;
     std::unique_ptr<TSecure> secure_;
+    std::unique_ptr<QPrinter> printer_;
     // The registered sites, in the selector's order.
     TSiteList sites_;
     std::unique_ptr<TSite> site_;

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QPageLayout>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTabWidget>
@@ -15,26 +14,17 @@
 #include "charts/chartframe.h"
 #include "charts/chartplot.h"
 #include "charts/chartset.h"
+#include "commands/reportprinter.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/inireg.h"
 #include "platform/storedstatus.h"
+#include "shell/dialogquestions.h"
 #include "shell/main.h"
 #include "shell/mainstatus.h"
 #include "sites/site.h"
 
 namespace faldmark {
-
-namespace {
-
-// A print margin setting (inches, as text; "0" when not set).
-double MarginSetting(const TIniReg& settings, const char* name) {
-    bool ok = false;
-    const double inches = settings.ReadString(QLatin1String(name), QStringLiteral("0")).toDouble(&ok);
-    return ok && inches > 0 ? inches : 0;
-}
-
-}  // namespace
 
 void TForm1::BuildChartFrame() {
     auto* home = new QGridLayout(tabChart1_);
@@ -143,12 +133,8 @@ void TForm1::ChartCommand(const QString& name) {
 
 void TForm1::PrintChart(bool automatic) {
     if (!ChartVisible()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(programSettings_.PrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(MarginSetting(*settings_, "LeftMargin"), MarginSetting(*settings_, "TopMargin"),
-                                     MarginSetting(*settings_, "RightMargin"),
-                                     MarginSetting(*settings_, "BottomMargin")),
-                           QPageLayout::Inch);
+    QPrinter& printer = Printer();
+    ApplyPrintMargins(printer, *settings_);
     bool chosen = false;
     if (automatic) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(programSettings_.AutoPrinter);
@@ -157,11 +143,7 @@ void TForm1::PrintChart(bool automatic) {
             chosen = true;
         }
     }
-    if (!chosen) {
-        QPrintDialog dialog(&printer, this);
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-        if (dialog.exec() != QDialog::Accepted) return;
-    }
+    if (!chosen && !DialogQuestions().ChoosePrinter(this, printer)) return;
     chartFrm_->PrintTo(printer);
 }
 

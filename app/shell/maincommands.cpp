@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
@@ -14,6 +13,7 @@
 #include "platform/atomicfile.h"
 #include "platform/formats.h"
 #include "platform/storedstatus.h"
+#include "shell/dialogquestions.h"
 #include "shell/main.h"
 #include "shell/reportgrid.h"
 #include "sites/site.h"
@@ -45,14 +45,11 @@ void TForm1::SiteCopyData1Execute() {
 void TForm1::SaveData1Click() {
     TAirspace* airspace = CurrentAirspace();
     if (!airspace || grid_->Airspace() != airspace) return;
-    QFileDialog dialog(this, QStringLiteral("Save Data"), QString(), QStringLiteral("CSV Files (*.csv)"));
-    dialog.setObjectName(QStringLiteral("SaveDataDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = DialogQuestions().SaveFileName(this, QStringLiteral("Save Data"),
+                                                        QStringLiteral("CSV Files (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty()) return;
     const bool withBatches = airspace->Grid.BatchRows > 0;
-    WriteFileAtomically(dialog.selectedFiles().first(), SaveDataText(*airspace, withBatches).toUtf8());
+    WriteFileAtomically(path, SaveDataText(*airspace, withBatches).toUtf8());
 }
 
 void TForm1::Properties1Click() {

@@ -16,6 +16,7 @@
 
 #include "clirun.h"
 #include "farms.h"
+#include "pdftext.h"
 #include "tempdir.h"
 #include "util/commatext.h"
 #include "util/datetime.h"
@@ -398,4 +399,24 @@ TEST_F(DemoFarm, ReportWithBatchesModelsAndTheOverview) {
         EXPECT_EQ(rows[static_cast<size_t>(house)][5], report[2][8]) << house;  // Water
     }
     EXPECT_EQ(Run("overview '" + farm + "' --period 5").status, 2);
+}
+
+TEST_F(DemoFarm, ReportPrintsOntoAPdfFileAsTheWindowDoes) {
+    const std::string pdf = dir.file("house1.pdf");
+    CliRun r = Run("report '" + farm + "' H1 --batches --print '" + pdf + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, pdf + " (1 page)\n");
+    ASSERT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "842");  // A4 across unless the settings say otherwise
+    const std::string text = PdfText(pdf);
+    for (const char* expected : {"Demo1 / House 1", "Side: 1 of 1", "Current Flock", "2025-02-04", "TempMax", "31.7 C"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+
+    // Portrait from the settings.
+    dir.Write("registry.reg",
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings]\n"
+              "\"PrintLandscape\"=dword:00000000\n");
+    ASSERT_EQ(Run("report '" + farm + "' H1 --print '" + pdf + "'").status, 0);
+    EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "595");
+    EXPECT_EQ(Run("report '" + farm + "' H1 --print").status, 2);
 }

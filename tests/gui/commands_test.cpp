@@ -1,10 +1,9 @@
 // The Site and Airspace menu commands on the demo farm in the real window:
-// Copy Report on the site tab and in a house's report, Save Data through
-// its file dialog, and Restore Defaults with its question.
+// Copy Report on the site tab and in a house's report, Save Data to the
+// file the user chooses, and Restore Defaults with its question.
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 
 #include "guifixture.h"
 #include "platform/inifile.h"
+#include "shell/dialogquestions.h"
 #include "shell/mainactions.h"
 #include "shell/reportgrid.h"
 
@@ -34,6 +34,10 @@ protected:
     void ShowHouse1(TForm1& w) {
         w.PageControl1()->setCurrentWidget(w.AirspaceTab(0));
         Run(50);
+    }
+    void TearDown() override {
+        DialogQuestions() = PlatformDialogs();
+        GuiTest::TearDown();
     }
     static QStringList Clipboard() { return QApplication::clipboard()->text().split(u'\n'); }
     QString farm;
@@ -65,24 +69,22 @@ TEST_F(CommandsTest, CopyReportCopiesTheOverviewWithItsHeadingOrTheReportWithout
     EXPECT_EQ(lines[1], QStringLiteral("1\t20650\t31.0\t30.5\t31.7\t63\t2.9\t4.8\t1526\t74\t897\t43\t218\t10.5"));
 }
 
-// Disabled: run alone it sometimes waits for ever on the file dialog, which
-// stays open after accept() on the offscreen platform; to be mended before
-// it runs in the suite.  Save Data's file is tested in the core and
-// through faldmark-cli.
-TEST_F(CommandsTest, DISABLED_SaveDataWritesTheReportAsShownToTheFileChosen) {
+TEST_F(CommandsTest, SaveDataWritesTheReportAsShownToTheFileChosen) {
     auto w = StartOnFarm();
     ShowHouse1(*w);
     const TMainActions& a = w->Actions();
     ASSERT_TRUE(a.SaveData1->isEnabled());
-    const QString path = QString::fromStdString(dir.path()) + QStringLiteral("house1");
-    WhenModal([&](QWidget* m) {
-        auto* dialog = qobject_cast<QFileDialog*>(m);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
-    });
+    const QString path = QString::fromStdString(dir.path()) + QStringLiteral("house1.csv");
+    QString caption, suffix;
+    DialogQuestions().SaveFileName = [&](QWidget*, const QString& title, const QString&, const QString& extension) {
+        caption = title;
+        suffix = extension;
+        return path;
+    };
     a.SaveData1->trigger();
-    QFile file(path + QStringLiteral(".csv"));  // the extension is added
+    EXPECT_EQ(caption, QStringLiteral("Save Data"));
+    EXPECT_EQ(suffix, QStringLiteral("csv"));  // added to a name typed without one
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     // The heading, five views and House 1's finished flock, shown as a batch row.
