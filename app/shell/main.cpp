@@ -42,6 +42,7 @@
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
 #include "airspace/reportswitches.h"
+#include "download/mnras.h"
 #include "shell/newversion.h"
 #include "shell/overviewgrid.h"
 #include "shell/reportgrid.h"
@@ -154,6 +155,7 @@ void TForm1::BuildClient() {
 void TForm1::ConnectCommands() {
     connect(actions_.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(actions_.ViewDownloadLog1, &QAction::triggered, this, &TForm1::ViewDownloadLog1Click);
+    connect(actions_.Preferences1, &QAction::triggered, this, &TForm1::Preferences1Click);
     connect(actions_.ToolsCSVEd, &QAction::triggered, this, &TForm1::ToolsCSVEdExecute);
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -181,8 +183,10 @@ void TForm1::ConnectCommands() {
 bool TForm1::FormCreate() {
     SetScreen(this);
 
-    // The HTTP client and the dial-up connection are created here once the
-    // download exists.
+    // The HTTP client is created here once the download run exists.
+    ras_ = new TMNRas(this);
+    connect(ras_, &TMNRas::StatusChanged, this,
+            [this](int, int, int state, int) { SetStatus(RasStateText(state)); });
 
     tempFolder_ = TempPath();
     dropFolder_ = DesktopDropFolder();
@@ -254,8 +258,7 @@ bool TForm1::FormCreate() {
     evalState_ = std::make_unique<TEvalState>();
     evalState_->ReportInterval = programSettings_.ReportInterval;
 
-    csvEditor_ = ProgramFolder() + QStringLiteral("csved");
-    actions_.ToolsCSVEd->setEnabled(FileExists(csvEditor_));
+    actions_.ToolsCSVEd->setEnabled(FileExists(programSettings_.CsvEditor));
 
     versionChecked_ = false;  // at the first idle update
     // The chart frame is hidden here once it exists.
@@ -267,7 +270,9 @@ bool TForm1::FormCreate() {
 }
 
 void TForm1::ApplySettings() {
-    programSettings_.ReadAppliedValues(*settings_);
+    programSettings_.ReadAppliedValues(*settings_, ras_->EntryNames());
+    ras_->EntryName = programSettings_.RasService;
+    ras_->DialSwitch = programSettings_.UseRAS;
     LogOptions().UseLogTime = programSettings_.UseLogTime;
     if (evalState_) evalState_->ReportInterval = programSettings_.ReportInterval;
     // The printer's orientation follows PrintLandscape once printing exists.
@@ -312,7 +317,7 @@ void TForm1::DeferredStart() {
         // the start still finishes, so that hand-overs are taken.
         TApplication::ShowException(QString::fromUtf8(e.what()));
     }
-    // The preferences dialog loads its values here once it exists.
+    // The preferences dialog loads its values each time it opens.
     started_ = true;
     emit StartFinished();
 }
@@ -451,7 +456,7 @@ void TForm1::ViewDownloadLog1Click() {
 }
 
 void TForm1::ToolsCSVEdExecute() {
-    StartProgram(csvEditor_, site_ ? QStringList{site_->Folder} : QStringList{});
+    StartProgram(programSettings_.CsvEditor, site_ ? QStringList{site_->Folder} : QStringList{});
 }
 
 void TForm1::ResetToolbars1Click() { windowState_.ResetBars(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace faldmark {
 
@@ -15,6 +16,9 @@ struct TProgramSettings {
     bool AddLogSrc = false;
     QString WendalExe;
     QString AutoPrinter;
+    // The CSV editor's program (setting CsvEditor; default "csved" beside
+    // the program).
+    QString CsvEditor;
     // Read when the formats are set up.
     bool ISOFormatting = false;
     bool Qkr = true;
@@ -33,8 +37,10 @@ struct TProgramSettings {
 
     void ReadStartValues(const TIniReg& settings);
     void ReadFormatValues(const TIniReg& settings);
-    // UseRAS is read only when a dial-up entry is known.
-    void ReadAppliedValues(const TIniReg& settings);
+    // An empty RasService means the first entry of the phone book; UseRAS
+    // is read only when a dial-up entry is known.
+    void ReadAppliedValues(const TIniReg& settings, const QStringList& phoneBook = {});
+    static QString DefaultCsvEditor();
 };
 
 }  // namespace faldmark
