@@ -92,8 +92,20 @@ QWidget* TPrefsDlg::BuildGeneral() {
     stvMLD_->setHeaderHidden(true);
     stvMLD_->setRootIndex(folders_->index(QDir::rootPath()));
     layout->addWidget(stvMLD_, 1);
-    connect(stvMLD_, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { edMLD_->setText(WithSlash(folders_->filePath(index))); });
+    connect(stvMLD_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
+        treeTarget_.clear();
+        edMLD_->setText(WithSlash(folders_->filePath(index)));
+    });
+    // The tree reads folders as they are opened: the jump to the main
+    // logging directory is finished once the folders on its way are read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (!treeTarget_.isEmpty() && (treeTarget_ + u'/').startsWith(WithSlash(loaded))) {
+            const QModelIndex index = folders_->index(treeTarget_);
+            if (!index.isValid()) return;
+            stvMLD_->setCurrentIndex(index);
+            stvMLD_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+        }
+    });
     return page;
 }
 
@@ -283,7 +295,8 @@ void TPrefsDlg::ChooseProgram(QLineEdit* edit, const QString& title) {
 }
 
 void TPrefsDlg::ShowFolderInTree(const QString& folder) {
-    const QModelIndex index = folders_->index(QDir::cleanPath(ToSlashes(folder)));
+    treeTarget_ = QDir::cleanPath(ToSlashes(folder));
+    const QModelIndex index = folders_->index(treeTarget_);
     if (!index.isValid()) return;  // a folder the tree cannot show
     stvMLD_->setCurrentIndex(index);
     stvMLD_->scrollTo(index, QAbstractItemView::PositionAtCenter);

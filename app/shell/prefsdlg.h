@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include "shell/preferences.h"
 
@@ -59,6 +60,7 @@ private:
     QLineEdit* edMLD_ = nullptr;
     QTreeView* stvMLD_ = nullptr;
     QFileSystemModel* folders_ = nullptr;
+    QString treeTarget_;  // the folder the tree is to show, while it reads
     // Charts
     QCheckBox* cbUseLogTime_ = nullptr;
     QLineEdit* edGMTOffset_ = nullptr;
