@@ -20,5 +20,9 @@ struct DownloadHosts {
 // IndexServers (comma text, the first five count), MainHost and ReportURL;
 // a missing or empty value gives its default.
 DownloadHosts ReadDownloadHosts(const RegistryFile& registry = RegistryFile());
+// The built-in values, as comma text, host and address.
+QString DefaultIndexServers();
+QString DefaultMainHost();
+QString DefaultReportUrl();
 
 }  // namespace faldmark

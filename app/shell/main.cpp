@@ -44,6 +44,7 @@
 #include "airspace/overview.h"
 #include "airspace/reportswitches.h"
 #include "commands/outsideprograms.h"
+#include "download/mnras.h"
 #include "shell/newversion.h"
 #include "shell/overviewgrid.h"
 #include "shell/reportgrid.h"
@@ -156,6 +157,7 @@ void TForm1::BuildClient() {
 void TForm1::ConnectCommands() {
     connect(actions_.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(actions_.ViewDownloadLog1, &QAction::triggered, this, &TForm1::ViewDownloadLog1Click);
+    connect(actions_.Preferences1, &QAction::triggered, this, &TForm1::Preferences1Click);
     connect(actions_.ToolsCSVEd, &QAction::triggered, this, &TForm1::ToolsCSVEdExecute);
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -188,8 +190,10 @@ void TForm1::ConnectCommands() {
 bool TForm1::FormCreate() {
     SetScreen(this);
 
-    // The HTTP client and the dial-up connection are created here once the
-    // download exists.
+    // The HTTP client is created here once the download run exists.
+    ras_ = new TMNRas(this);
+    connect(ras_, &TMNRas::StatusChanged, this,
+            [this](int, int, int state, int) { SetStatus(RasStateText(state)); });
 
     tempFolder_ = TempPath();
     dropFolder_ = DesktopDropFolder();
@@ -274,7 +278,9 @@ bool TForm1::FormCreate() {
 }
 
 void TForm1::ApplySettings() {
-    programSettings_.ReadAppliedValues(*settings_);
+    programSettings_.ReadAppliedValues(*settings_, ras_->EntryNames());
+    ras_->EntryName = programSettings_.RasService;
+    ras_->DialSwitch = programSettings_.UseRAS;
     LogOptions().UseLogTime = programSettings_.UseLogTime;
     if (evalState_) evalState_->ReportInterval = programSettings_.ReportInterval;
     if (printer_)
@@ -320,7 +326,7 @@ void TForm1::DeferredStart() {
         // the start still finishes, so that hand-overs are taken.
         TApplication::ShowException(QString::fromUtf8(e.what()));
     }
-    // The preferences dialog loads its values here once it exists.
+    // The preferences dialog loads its values each time it opens.
     started_ = true;
     emit StartFinished();
 }
@@ -461,7 +467,7 @@ void TForm1::ViewDownloadLog1Click() {
 }
 
 void TForm1::ToolsCSVEdExecute() {
-    StartProgram(csvEditor_, site_ ? QStringList{site_->Folder} : QStringList{});
+    StartProgram(programSettings_.CsvEditor, site_ ? QStringList{site_->Folder} : QStringList{});
 }
 
 void TForm1::ResetToolbars1Click() { windowState_.ResetBars(); }

@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "shell/downloadswitches.h"
 #include "shell/mainactions.h"
+#include "shell/preferences.h"
 #include "shell/programsettings.h"
 #include "shell/windowstate.h"
 #include "sites/sites.h"
@@ -50,7 +51,7 @@ class TSite;
 class TStatusFields;
 class TStoredStatus;
 
-class TForm1 : public QMainWindow, public TScreen {
+class TForm1 : public QMainWindow, public TScreen, public TPreferencesHost {
     Q_OBJECT
 public:
     // Builds the window's controls; FormCreate sets the program up.
@@ -93,6 +94,17 @@ public:
     Answer Ask(const QString& question, Buttons buttons) override;
     bool OpenInEditor(const QString& path) override;
 
+    // The preferences dialog on that page (mainprefs.cpp); on OK the
+    // settings are stored and put into effect.
+    void ShowPreferences(int page);
+    // TPreferencesHost
+    QString CurrentMainLogDir() const override { return mainLogDir_; }
+    void SetMainLogDir(const QString& dir) override;
+    TProgramSettings& InUse() override { return programSettings_; }
+    TMNRas* DialUp() override { return ras_; }
+    TFtpByHttp* HttpClient() override;
+    void FormatsChanged() override;
+
     // What the window holds, for its commands and its tests.
     const TMainActions& Actions() const { return actions_; }
     TStatusFields& StatusFields() { return *status_; }
@@ -127,6 +139,8 @@ signals:
     void StartFinished();
     // The window was closed: the program ends.
     void Closed();
+    // Help on that context is wanted (a dialog's Help button or F1).
+    void HelpRequested(int context);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -226,6 +240,7 @@ private:
     bool ChartVisible() const;
     void ApplyScreenFormats();
 
+    void Preferences1Click();
     void ViewDownloadLog1Click();
     void ToolsCSVEdExecute();
     void ResetToolbars1Click();
@@ -272,6 +287,10 @@ private:
     std::unique_ptr<TErrorLog> errorLog_;
     std::unique_ptr<TStoredStatus> storedStatus_;
     std::unique_ptr<TIniFile> templates_;
+    // Shared templates of an earlier main logging directory, kept while an
+    // open site may still read them.
+    std::vector<std::unique_ptr<TIniFile>> retiredTemplates_;
+    TMNRas* ras_ = nullptr;  // the dial-up connection, a child of the window
     std::unique_ptr<TEvalState> evalState_;
     std::unique_ptr<TSecure> secure_;
     std::unique_ptr<QPrinter> printer_;

@@ -43,7 +43,7 @@ void TMainActions::Build(QMainWindow* w) {
     ViewDownloadLog1 = Make(w, "ViewDownloadLog1", QStringLiteral("View Download &Log..."), true);
     FileExport1 = Make(w, "FileExport1", QStringLiteral("&Export Data ..."));
     PrinterSetup1 = Make(w, "PrinterSetup1", QStringLiteral("&Printer Setup ..."));
-    Preferences1 = Make(w, "Preferences1", QStringLiteral("Preferen&ces ..."));
+    Preferences1 = Make(w, "Preferences1", QStringLiteral("Preferen&ces ..."), true);
     FileExit1 = Make(w, "FileExit1", QStringLiteral("E&xit"), true);
 
     RestoreDefaults1 = Make(w, "RestoreDefaults1", QStringLiteral("&Restore Defaults"));

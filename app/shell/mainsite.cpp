@@ -10,6 +10,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,6 +30,7 @@
 #include "shell/main.h"
 #include "shell/mainstatus.h"
 #include "shell/overviewgrid.h"
+#include "shell/prefsdlg.h"
 #include "shell/reportgrid.h"
 
 namespace faldmark {
@@ -39,6 +41,8 @@ namespace {
 // groups.
 constexpr int kReportTab = 0;
 constexpr int kFirstChartTab = 2;
+// The help on locating the main logging directory.
+constexpr int kLocateLogDirHelp = 13;
 
 int RoundDays(TDateTime span) { return static_cast<int>(std::lround(span)); }
 
@@ -64,11 +68,13 @@ void TForm1::SitesComboChange() {
     QComboBox* combo = actions_.SitesCombo;
     if (!templates_) {
         // Opening a site needs the shared templates of the main logging
-        // directory; the preferences dialog, where the folder is chosen,
-        // follows with the preferences.
-        ShowMessage(QStringLiteral("Please locate the Main Logging Directory in the following dialog. "),
-                    MessageKind::Warning);
+        // directory: the folder is chosen on the preferences' first page.
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("Please locate the Main Logging Directory in the following dialog. "),
+                        QMessageBox::Ok | QMessageBox::Help, this);
+        if (box.exec() == QMessageBox::Help) emit HelpRequested(kLocateLogDirHelp);
         DeselectSite();
+        ShowPreferences(TPrefsDlg::General);
         return;
     }
     suppressPageChange_ = true;

@@ -1,6 +1,7 @@
 #include "shell/programsettings.h"
 
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/inireg.h"
 
 namespace faldmark {
@@ -23,15 +24,15 @@ void TProgramSettings::ReadFormatValues(const TIniReg& s) {
     Qkr = s.ReadBool(QStringLiteral("Qkr"), true);
 }
 
-void TProgramSettings::ReadAppliedValues(const TIniReg& s) {
+
+void TProgramSettings::ReadAppliedValues(const TIniReg& s, const QStringList& phoneBook) {
     UseLogTime = s.ReadBool(QStringLiteral("UseLogTime"), false);
     GMTOffset = s.ReadInteger(QStringLiteral("GMTOffset"), 0);
     PrintLandscape = s.ReadBool(QStringLiteral("PrintLandscape"), true);
     ReportInterval = s.ReadInteger(QStringLiteral("ReportInterval"), 900);
     Version = s.ReadString(QStringLiteral("Version"), QString());
     RasService = s.ReadString(QStringLiteral("RasService"), QString());
-    // The dial-up connection comes with the download; until then no entry
-    // is known and UseRAS stays off.
+    if (RasService.isEmpty() && !phoneBook.isEmpty()) RasService = phoneBook.first();
     if (!RasService.isEmpty()) UseRAS = s.ReadBool(QStringLiteral("UseRAS"), false);
 }
 

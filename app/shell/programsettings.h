@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace faldmark {
 
@@ -37,8 +38,9 @@ struct TProgramSettings {
 
     void ReadStartValues(const TIniReg& settings);
     void ReadFormatValues(const TIniReg& settings);
-    // UseRAS is read only when a dial-up entry is known.
-    void ReadAppliedValues(const TIniReg& settings);
+    // An empty RasService means the first entry of the phone book; UseRAS
+    // is read only when a dial-up entry is known.
+    void ReadAppliedValues(const TIniReg& settings, const QStringList& phoneBook = {});
 };
 
 }  // namespace faldmark

@@ -72,7 +72,7 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
                              {"View Download &Log...", true},
                              {"&Export Data ...", false},
                              {"&Printer Setup ...", false},
-                             {"Preferen&ces ...", false},
+                             {"Preferen&ces ...", true},
                              {"E&xit", true}});
     ExpectItems(a.SiteMenu, {{"&Restore Defaults", false},
                              {"Edit Site.&ini...", false, false},

@@ -615,13 +615,25 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
         farm = MakeDemoFarm();
         c.spoil();
         QString shown;
+        int preferencesPage = -1;
         WhenModal([&](QWidget* m) {
             shown = qobject_cast<QMessageBox*>(m)->text();
             qobject_cast<QMessageBox*>(m)->accept();
+            // Without the shared templates the preferences follow, on the
+            // page where the folder is chosen.
+            if (c.message.startsWith(QStringLiteral("Please locate")))
+                WhenModal([&](QWidget* prefs) {
+                    if (auto* tabs = prefs->findChild<QTabWidget*>()) preferencesPage = tabs->currentIndex();
+                    qobject_cast<QDialog*>(prefs)->reject();
+                });
         });
         auto w = StartOnFarm();
         EXPECT_TRUE(RunUntil([&] { return !shown.isEmpty(); }, 3000));
         EXPECT_EQ(shown, c.message);
+        if (c.message.startsWith(QStringLiteral("Please locate"))) {
+            EXPECT_TRUE(RunUntil([&] { return preferencesPage >= 0; }, 3000));
+            EXPECT_EQ(preferencesPage, 0) << "the General page";
+        }
         EXPECT_EQ(w->Site(), nullptr);
         EXPECT_EQ(w->Actions().SitesCombo->currentIndex(), -1);
         EXPECT_FALSE(w->PageControl1()->isVisible());
