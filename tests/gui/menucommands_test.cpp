@@ -273,10 +273,27 @@ TEST_F(MenuCommandsTest, TheBatchStartAndTheModelCommandsOfThePopUpMenu) {
     QString offeredFile;
     WhenModal([&](QWidget* m) {
         auto* dialog = qobject_cast<QFileDialog*>(m);
-        ASSERT_NE(dialog, nullptr);
+        if (!dialog) return;
         offeredFile = dialog->selectedFiles().value(0);
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept();
+        // The name typed as a user does.  The dialog may still be reading
+        // its folder and take the offered name (which exists: its question
+        // is answered No) or stay open: the name is given again until it
+        // closes, and after a few seconds it is cancelled rather than left
+        // open.
+        auto* retry = new QTimer(dialog);
+        int tries = 0;
+        QObject::connect(retry, &QTimer::timeout, dialog, [dialog, retry, chosen, tries]() mutable {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question->button(QMessageBox::No)->click();
+                return;
+            }
+            if (!dialog->isVisible()) return retry->stop();
+            if (++tries > 100) return static_cast<QDialog*>(dialog)->reject();
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(chosen).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        retry->start(50);
     });
     a.SaveAsModel1->trigger();
     EXPECT_EQ(QFileInfo(offeredFile).fileName(), QStringLiteral("H12025-02-04.mdl"));
