@@ -71,7 +71,7 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
                              {"&Download data...", false},
                              {"View Download &Log...", true},
                              {"&Export Data ...", false},
-                             {"&Printer Setup ...", false},
+                             {"&Printer Setup ...", true},
                              {"Preferen&ces ...", true},
                              {"E&xit", true}});
     ExpectItems(a.SiteMenu, {{"&Restore Defaults", false},
