@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
         const QString base = root + QStringLiteral("/data%1/").arg(round);
-        QDir().mkpath(base + QStringLiteral("farm1"));
+        QDir().mkpath(base + QStringLiteral("Farm1"));
         TIniReg(QStringLiteral("Sites\\Farm1")).WriteString(QStringLiteral("Path"), base);
         TIniReg(QStringLiteral("Sites\\Farm1")).WriteDateTime(QStringLiteral("LastQKDDownload"), 0);
         TRegSite site(QStringLiteral("Farm1"), QString());

@@ -162,6 +162,12 @@ void TFtpByHttp::PostForm(const QString& url, const QByteArray& body, int timeou
     counters_.bytes += quint32(body_.size());
 }
 
+const QByteArray& TFtpByHttp::Fetch(const QString& name) {
+    SetUrl(name);
+    Request();
+    return body_;
+}
+
 void TFtpByHttp::RequestScripts() {
     const QString kept = url_;
     for (const QString& address : items_.ScriptAddresses()) {

@@ -86,6 +86,8 @@ public:
     // reports); timeoutMs, when positive, bounds its wait instead of the
     // read time-out.
     void PostForm(const QString& url, const QByteArray& body, int timeoutMs = 0);
+    // Fetches name like Get and returns its body, kept in memory only.
+    const QByteArray& Fetch(const QString& name);
     // Requests every script address of the last listing, ignoring answers
     // and failures; the URL is kept.
     void RequestScripts();

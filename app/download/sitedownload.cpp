@@ -243,10 +243,12 @@ bool TSiteDownload::FetchFile(const QString& remoteFolder, const QString& name, 
         return false;
     }
     out.LogLine(Now() + QStringLiteral("   Downloading : ") + name);
-    TTempFile fetched;
+    // Fetched into memory (no scratch file to write and sync), decrypted
+    // into a temporary file beside the target, renamed over it when whole.
+    QByteArray fetched;
     bool got = true;
     try {
-        context_.client->Get(remoteFolder + LocalToServerName(name), fetched.Path());
+        fetched = context_.client->Fetch(remoteFolder + LocalToServerName(name));
     } catch (const FtpCancelledError&) {
         out.LogLine(Now() + QStringLiteral("   Failed : ") + name);
         throw;
@@ -258,8 +260,7 @@ bool TSiteDownload::FetchFile(const QString& remoteFolder, const QString& name, 
         return false;
     }
     try {
-        // Written beside the target and renamed over it when whole.
-        TCrypt(key).DecryptFile(fetched.Path(), localPath, false, false);
+        TCrypt(key).DecryptBytesToFile(fetched, remoteFolder + LocalToServerName(name), localPath);
     } catch (const Error&) {
         out.LogLine(Now() + QStringLiteral("   Failed : ") + name);
         throw;

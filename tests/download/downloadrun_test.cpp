@@ -103,6 +103,8 @@ protected:
         return ReadAll(QString::fromStdString(dir_.file("probe.txt")));
     }
 
+    // Before the client: a network manager wants the application first.
+    const bool appReady_ = (dltest::App(), true);
     TempDir dir_;
     ServerTree tree_{QString::fromStdString(dir_.path()) + QStringLiteral("srv")};
     std::unique_ptr<dltest::Server> server_;

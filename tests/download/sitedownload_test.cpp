@@ -80,6 +80,8 @@ protected:
         ASSERT_GT(server_->Port(), 0);
     }
 
+    // Before the client: a network manager wants the application first.
+    const bool appReady_ = (dltest::App(), true);
     TempDir dir_;
     ServerTree tree_{QString::fromStdString(dir_.path()) + QStringLiteral("srv")};
     std::unique_ptr<dltest::Server> server_;

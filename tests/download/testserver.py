@@ -37,6 +37,10 @@ connections = [0]
 def make_handler(root, proxy_auth, slow=None):
     class Handler(http.server.SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body go out in separate writes: without this a kept-alive
+        # client waits for the delayed acknowledgement (about 40 ms) on every
+        # answer.
+        disable_nagle_algorithm = True
 
         def __init__(self, *args, **kwargs):
             super().__init__(*args, directory=root, **kwargs)
