@@ -143,6 +143,9 @@ private:
     void SelectServer(int index);
     void ConnectClient();
     void DisconnectClient();
+    std::vector<TRegSite*> SelectedSites() const;
+    TSiteDownloadContext SiteContext() const;
+    void NoteSitesNotReached(const QString& why);
 
     TFtpByHttp& client_;
     TDownloadSettings settings_;
@@ -157,7 +160,8 @@ private:
     bool cancelled_ = false;
     bool reportDue_ = false;
     TDateTime runStart_ = 0;
-    QStringList connections_;
+    QString serverFolder_ = QStringLiteral("/");
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace faldmark

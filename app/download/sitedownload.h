@@ -72,9 +72,10 @@ public:
     QString ServerFolderURL() const;
     QString DataFolderURL() const;
 
-    // Every step ran to its end (stage 4 and no step failed).
+    // Every step ran to its end (stage 4); files that failed are fetched
+    // again by the next run.
     bool Finished() const { return finished_; }
-    // Why not, as logged.
+    // Why the site did not finish, as logged, or the first file that failed.
     const QString& Problem() const { return problem_; }
     bool SharedTemplatesFetched() const { return templatesFetched_; }
 
