@@ -20,6 +20,7 @@ struct TCommand {
 
 int Batch(const QStringList& args);
 int Decrypt(const QStringList& args);
+int Download(const QStringList& args);
 int Eval(const QStringList& args);
 int Export(const QStringList& args);
 int Import(const QStringList& args);

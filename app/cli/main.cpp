@@ -44,6 +44,10 @@ const TCommand kCommands[] = {
     {"properties", "SITE AIRSPACE [NAME=VALUE...]",
      "list an airspace's properties (the ~NAME numbers its expressions read; 1 when not stored), or set them: every "
      "property is written, and a value that is not a number writes nothing", &Properties},
+    {"download", "[--all | --listed | SITE...] [--force-site-files]",
+     "bring sites up to date from the servers (the sites ticked for download unless --all, --listed (adl.dat) or "
+     "names are given); prints the download log's lines as written; exit 0 only when every site finished",
+     &Download},
 };
 
 }  // namespace

@@ -61,11 +61,12 @@ void TFtpByHttp::SetCancel(bool cancel) {
     if (cancel && current_) current_->abort();
 }
 
-int TFtpByHttp::Attempt(const QString& url) {
+int TFtpByHttp::Attempt(const QString& url, const QByteArray* postBody, int timeoutMs) {
     body_.clear();
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(readTimeoutMs_);
-    QNetworkReply* reply = manager_.get(request);
+    request.setTransferTimeout(timeoutMs > 0 ? timeoutMs : readTimeoutMs_);
+    if (postBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply = postBody ? manager_.post(request, *postBody) : manager_.get(request);
     current_ = reply;
     bool begun = false;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, &begun](qint64 received, qint64 total) {
@@ -143,6 +144,28 @@ void TFtpByHttp::Get(const QString& name, const QString& localFile) {
     SetUrl(name);
     Request();
     WriteFileAtomically(localFile, body_);
+}
+
+void TFtpByHttp::PostForm(const QString& url, const QByteArray& body, int timeoutMs) {
+    QString address = url;
+    if (!address.contains(QStringLiteral("//"))) address.prepend(QStringLiteral("http://"));
+    emit transferStart();
+    ++counters_.requests;
+    const int code = Attempt(address, &body, timeoutMs);
+    responseCode_ = code;
+    emit getAttempt(address, 0, code);
+    emit transferEnd();
+    if (code / 100 != 2) {
+        ++counters_.failures;
+        throw Error(QStringLiteral("Http: Server Error"));
+    }
+    counters_.bytes += quint32(body_.size());
+}
+
+const QByteArray& TFtpByHttp::Fetch(const QString& name) {
+    SetUrl(name);
+    Request();
+    return body_;
 }
 
 void TFtpByHttp::RequestScripts() {

@@ -80,6 +80,14 @@ public:
     // starts with "/") into localFile, written to a temporary file beside it
     // and renamed over it only when whole.  Throws Error on failure.
     void Get(const QString& name, const QString& localFile);
+    // Posts a form body (application/x-www-form-urlencoded) to a full
+    // address, once, counted like any request; throws Error without a 2xx
+    // answer.  The cancel flag does not stop it (a cancelled run still
+    // reports); timeoutMs, when positive, bounds its wait instead of the
+    // read time-out.
+    void PostForm(const QString& url, const QByteArray& body, int timeoutMs = 0);
+    // Fetches name like Get and returns its body, kept in memory only.
+    const QByteArray& Fetch(const QString& name);
     // Requests every script address of the last listing, ignoring answers
     // and failures; the URL is kept.
     void RequestScripts();
@@ -108,7 +116,8 @@ signals:
 private:
     void SetUrl(const QString& name);
     void Request();
-    int Attempt(const QString& url);  // one GET into body_, the code
+    // One GET (or POST of postBody) into body_; the response code.
+    int Attempt(const QString& url, const QByteArray* postBody = nullptr, int timeoutMs = 0);
 
     QNetworkAccessManager manager_;
     QNetworkReply* current_ = nullptr;

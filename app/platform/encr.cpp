@@ -146,6 +146,10 @@ QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool dec
     return output;
 }
 
+void TCrypt::DecryptBytesToFile(const QByteArray& data, const QString& source, const QString& dest) {
+    WriteWhole(dest, Decrypt(data, source, "Crypt error: zero filesize", nullptr));
+}
+
 QByteArray TCrypt::DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound) {
     QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error (mem): zero filesize", paddingSound);
     if (deleteSource) RemoveFile(source);

@@ -49,6 +49,9 @@ public:
     // another password or a damaged end; like the provider, decryption goes
     // on regardless and the stored length decides.
     QByteArray DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound = nullptr);
+    // The protected file's bytes given in memory (fetched from a server),
+    // decrypted into dest the same way; source names them in messages.
+    void DecryptBytesToFile(const QByteArray& data, const QString& source, const QString& dest);
     QByteArray DecryptString(const QByteArray& text);
     // Decrypts length bytes in place; returns the plain length (the padding
     // removed when final is set and the padding is sound).  Throws with the

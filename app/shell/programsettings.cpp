@@ -21,7 +21,7 @@ void TProgramSettings::ReadStartValues(const TIniReg& s) {
 
 void TProgramSettings::ReadFormatValues(const TIniReg& s) {
     ISOFormatting = s.ReadBool(QStringLiteral("ISOFormatting"), false);
-    Qkr = s.ReadBool(QStringLiteral("Qkr"), true);
+    Qkr = s.ReadBool(QStringLiteral("Qkr"), false);
 }
 
 

@@ -21,7 +21,7 @@ struct TProgramSettings {
     QString CsvEditor;
     // Read when the formats are set up.
     bool ISOFormatting = false;
-    bool Qkr = true;
+    bool Qkr = false;  // the statistics report goes out only when asked for
     // Read by ApplySettings.
     bool UseLogTime = false;
     int GMTOffset = 0;

@@ -118,10 +118,17 @@ QByteArray ServerFilePassword(const RegistryFile& registry) {
     return TIniReg(kSettings, registry, TIniReg::kReadOnly).ReadString(QStringLiteral("FilePassword"), QStringLiteral("tobnaqelfrum")).toLatin1();
 }
 
+TStoredUser ReadStoredUser(const RegistryFile& registry) {
+    const TIniReg settings(kSettings, registry, TIniReg::kReadOnly);
+    return {settings.ReadString(QStringLiteral("UserN"), QStringLiteral("DemoUser")),
+            settings.ReadString(QStringLiteral("UserP"), QStringLiteral("wabeskint"))};
+}
+
 TSecure::TSecure(const TProgramFolders& folders, const RegistryFile& registry) : registry_(registry) {
     TIniReg settings(kSettings, registry_);
-    UserP = settings.ReadString(QStringLiteral("UserP"), QStringLiteral("wabeskint"));
-    UserN = settings.ReadString(QStringLiteral("UserN"), QStringLiteral("DemoUser"));
+    const TStoredUser user = ReadStoredUser(registry_);
+    UserP = user.password;
+    UserN = user.name;
     if (folders.MainLogDir.isEmpty()) return;
 
     const QString initFile = FindFileIgnoringCase(folders.ProgramFolder, kInitFileName);

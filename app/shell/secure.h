@@ -24,6 +24,14 @@ namespace faldmark {
 QByteArray InitFilePassword(const RegistryFile& registry = RegistryFile());
 QByteArray ServerFilePassword(const RegistryFile& registry = RegistryFile());
 
+// The stored credentials: settings "UserN" (default "DemoUser") and "UserP"
+// (default "wabeskint").  The password is a secret.
+struct TStoredUser {
+    QString name;
+    QString password;
+};
+TStoredUser ReadStoredUser(const RegistryFile& registry = RegistryFile());
+
 class TSecure {
 public:
     static const QString kInitFileName;      // "qkinit.dat"

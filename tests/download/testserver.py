@@ -8,6 +8,9 @@ scripted answers under /_/:
   /_/drop             closes the connection without an answer
   /_/dropmid          sends the headers and half the body, then closes
   /_/hits/PATH        how often PATH was asked (text)
+  /_/posts            the bodies posted so far, one a line
+  /_/connections      how many connections were accepted so far
+With --slow TEXT:MS every path holding TEXT is answered MS milliseconds late.
 With --proxy-auth USER:PWD every request needs that basic proxy
 authorization (else 407).  With --tls CERT KEY it speaks HTTPS.
 
@@ -27,17 +30,28 @@ import urllib.parse
 
 hits = collections.Counter()
 hits_lock = threading.Lock()
+posts = []
+connections = [0]
 
 
-def make_handler(root, proxy_auth):
+def make_handler(root, proxy_auth, slow=None):
     class Handler(http.server.SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body go out in separate writes: without this a kept-alive
+        # client waits for the delayed acknowledgement (about 40 ms) on every
+        # answer.
+        disable_nagle_algorithm = True
 
         def __init__(self, *args, **kwargs):
             super().__init__(*args, directory=root, **kwargs)
 
         def log_message(self, *args):
             pass
+
+        def setup(self):
+            with hits_lock:
+                connections[0] += 1
+            super().setup()
 
         def answer(self, code, body=b"", headers=()):
             self.send_response(code)
@@ -60,7 +74,17 @@ def make_handler(root, proxy_auth):
                     return
             with hits_lock:
                 hits[path] += 1
-            if path.startswith("/_/hits/"):
+            if slow and slow[0] in path:
+                time.sleep(slow[1] / 1000.0)
+            if path == "/_/connections":
+                with hits_lock:
+                    count = connections[0]
+                self.answer(200, str(count).encode())
+            elif path == "/_/posts":
+                with hits_lock:
+                    body = b"".join(p + b"\n" for p in posts)
+                self.answer(200, body)
+            elif path.startswith("/_/hits/"):
                 with hits_lock:
                     count = hits["/" + path[len("/_/hits/"):]]
                 self.answer(200, str(count).encode())
@@ -83,6 +107,15 @@ def make_handler(root, proxy_auth):
             else:
                 super().do_GET()
 
+        def do_POST(self):
+            path = urllib.parse.urlsplit(self.path).path
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length)
+            with hits_lock:
+                hits[path] += 1
+                posts.append(body)
+            self.answer(200, b"thanks")
+
     return Handler
 
 
@@ -92,8 +125,14 @@ def main():
     parser.add_argument("--proxy-auth")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--lifetime", type=float, default=120)
+    parser.add_argument("--slow")
     args = parser.parse_args()
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler(os.path.abspath(args.root), args.proxy_auth))
+    slow = None
+    if args.slow:
+        text, ms = args.slow.rsplit(":", 1)
+        slow = (text, int(ms))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             make_handler(os.path.abspath(args.root), args.proxy_auth, slow))
     server.daemon_threads = True
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)

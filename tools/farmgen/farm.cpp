@@ -40,6 +40,14 @@ std::string Compact(TDateTime t, bool withTime) {
     return buf;
 }
 
+// yyyy-mm-dd-hhmm, to the nearest minute.
+std::string DownloadStamp(TDateTime t) {
+    DateParts p = DecodeDateTime(t + 30.0 / kSecsPerDay);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d-%02d%02d", p.year, p.month, p.day, p.hour, p.minute);
+    return buf;
+}
+
 }  // namespace
 
 uint32_t StampOf(TDateTime t) { return static_cast<uint32_t>(DateTimeToUnix(t)); }
@@ -99,7 +107,10 @@ int WriteLogFiles(const TFarm& farm, const std::string& folder, const TFileLayou
         spec.startBit = static_cast<uint32_t>(Mix(h));
         spec.seed = h;
         TDateTime named = farm.start + static_cast<double>(k * perFile * farm.interval) / kSecsPerDay;
-        std::string name = farm.procId + "-" + Compact(named, !wholeDays) + "." + layout.ext;
+        std::string name = farm.procId + "-" +
+                           (layout.downloadNames ? DownloadStamp(farm.start + static_cast<double>(last * farm.interval) / kSecsPerDay)
+                                                 : Compact(named, !wholeDays)) +
+                           "." + layout.ext;
         if (!WriteLogFile(folder + name, spec)) return -1;
         ++written;
         if (last >= farm.samples - 1) break;

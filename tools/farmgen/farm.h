@@ -55,6 +55,10 @@ struct TFileLayout {
     double spanHours = 24;    // one download per span
     double overlapHours = 2;  // each file reaches this far back into the one before
     std::string ext = "qkd";
+    // File names: procId-yyyymmdd (the span's start) or, with downloadNames,
+    // the download's stamp procId-yyyy-mm-dd-hhmm (the file's last record),
+    // as the download servers hold them.
+    bool downloadNames = false;
     // Minutes after the span boundary at which the download ends, drawn
     // from 0 to this for each file.
     int jitterMinutes = 0;

@@ -2,6 +2,8 @@
 //
 //   farmgen demo FOLDER [options]   the demo farm Demo1 (ProcID and SiteID 1dmo)
 //   farmgen site FOLDER [options]   a generated site of any size
+//   farmgen server FOLDER --farm SITEFOLDER [options]
+//                                   the download servers' tree for a demo farm
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "farms.h"
+#ifdef FARMGEN_SERVER
+#include "servercommand.h"
+#endif
 #include "sensortypes.h"
 #include "util/commatext.h"
 #include "util/files.h"
@@ -24,12 +29,16 @@ namespace {
 const char kUsage[] =
     "usage:\n"
     "  farmgen demo FOLDER [--days N] [--start yyyy-mm-dd | --end yyyy-mm-dd] [--seed N] [--replace]\n"
+    "                      [--download-names]\n"
     "  farmgen site FOLDER [--procid ID] [--units N] [--airspaces N] [--rooms N]\n"
     "                      [--sensors N] [--types TYPE,...] [--not-logged N]\n"
     "                      [--outputs N] [--onoff N] [--messages N]\n"
     "                      [--days N] [--interval SECONDS] [--span HOURS] [--overlap HOURS]\n"
     "                      [--ext qkd|log] [--start yyyy-mm-dd | --end yyyy-mm-dd] [--seed N]\n"
-    "                      [--csv] [--replace]\n"
+    "                      [--csv] [--replace] [--download-names]\n"
+#ifdef FARMGEN_SERVER
+    "  farmgen server FOLDER --farm SITEFOLDER [--days N] [--seed N] [--host HOST[:PORT]] [--replace]\n"
+#endif
     "Writes a site folder: site.ini, the site file PROCID.ste, one log file per\n"
     "download span (each reaching back by the overlap) and CSV files.  The data cover\n"
     "the days from --start, or up to and including --end (the last record falls at\n"
@@ -41,7 +50,16 @@ const char kUsage[] =
     "unless --replace is given, which first removes its log files, log cache, CSV, batch and\n"
     "model files.  The demo farm comes with its report: report and overview columns (site.ini,\n"
     "qkt.dat), each house's current flock as its batch start (qkuser.ini), breed targets and\n"
-    "the record of House 1's last finished flock as model files, and that flock's batch file.\n";
+    "the record of House 1's last finished flock as model files, and that flock's batch file.\n"
+    "--download-names names the log files by their download's time, PROCID-yyyy-mm-dd-hhmm.qkd,\n"
+    "as the download servers hold them.\n"
+#ifdef FARMGEN_SERVER
+    "The server command writes what the download servers hold for a demo farm made with\n"
+    "--download-names: the encrypted server index (tovan/), the shared templates, the site's\n"
+    "access file and its data folder with the farm's log files and N more days (default 3),\n"
+    "newer site files, CSV, batch and lookup-table files, each folder with a listing page.\n"
+#endif
+    ;
 
 int Usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "farmgen: %s\n", problem.c_str());
@@ -109,6 +127,9 @@ int main(int argc, char** argv) {
     }
     if (argc < 3) return Usage("");
     const std::string what = argv[1], folder = argv[2];
+#ifdef FARMGEN_SERVER
+    if (what == "server") return ServerCommand(argc - 2, argv + 2, [](const std::string& p) { return Usage(p); });
+#endif
     if (what != "demo" && what != "site") return Usage("unknown command " + what);
 
     TGenericParams p;
@@ -128,6 +149,8 @@ int main(int argc, char** argv) {
         long long n;
         if (a == "--replace") {
             replace = true;
+        } else if (a == "--download-names") {
+            layout.downloadNames = true;
         } else if (a == "--csv") {
             p.csv = true;
         } else if (a == "--days") {
@@ -213,7 +236,9 @@ int main(int argc, char** argv) {
         farm = BuildDemoFarm(start, days, seed, &record);
         AddDemoReportColumns(*farm);
         AddDemoCharts(*farm);
+        const bool downloadNames = layout.downloadNames;
         layout = DemoLayout(seed);
+        layout.downloadNames = downloadNames;
     } else {
         p.start = start;
         p.days = days;

@@ -1,0 +1,116 @@
+// faldmark-cli download against a real HTTP server process: the lines of
+// the download log printed as written, the sites chosen by the command
+// line, and the exit status telling whether every site finished.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cstdlib>
+
+#include "clirun.h"
+#include "platform/inireg.h"
+#include "serverfixture.h"
+
+using namespace faldmark;
+using dltest::ServerTree;
+
+namespace {
+
+const QByteArray kKey = "sitekey1";
+const QString kPassword = QStringLiteral("cli-secret-9");
+
+class DownloadCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dltest::App();
+        setenv("FALDMARK_REGISTRY", dir_.file("registry.reg").c_str(), 1);
+        QDir().mkpath(QString::fromStdString(dir_.file("home")));
+        for (const char* name : {"Farm1", "Farm2"}) {
+            QDir().mkpath(Base() + QLatin1String(name));
+            TIniReg reg(QStringLiteral("Sites\\") + QLatin1String(name));
+            reg.WriteString(QStringLiteral("Path"), Base());
+            reg.WriteString(QStringLiteral("SiteID"), QLatin1String(name).toString().toLower());
+            reg.WriteBool(QStringLiteral("Download"), QLatin1String(name) == QLatin1String("Farm1"));
+        }
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kKey}});
+        // Farm2's access file knows another user only.
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm2"), {{"Someone", kPassword.toLatin1(), "STATUS,2," + kKey}});
+        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("farm1-2004-07-28-0000.qkd"), "farm1 log", kKey);
+        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("site3.ini"), "[Site]\nVersion=3\nProcID=p\n", kKey);
+        tree_.Add(QStringLiteral("qk"), QStringLiteral("qkt.dat"), "[T]\n", "tobnaqelfrum");
+        server_ = std::make_unique<dltest::Server>(tree_.Root());
+        ASSERT_GT(server_->Port(), 0);
+        tree_.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server_->Host() + QStringLiteral(",/qk,1")});
+        TIniReg settings(QStringLiteral("Settings"));
+        settings.WriteString(QStringLiteral("IndexServers"), server_->Host());
+        settings.WriteString(QStringLiteral("MainHost"), server_->Host());
+        settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(server_->Host()));
+        settings.WriteString(QStringLiteral("MainLogDir"), Base());
+        settings.WriteString(QStringLiteral("UserN"), QStringLiteral("DemoUser"));
+        settings.WriteString(QStringLiteral("UserP"), kPassword);
+        settings.WriteInteger(QStringLiteral("Diag"), 1);
+        settings.WriteInteger(QStringLiteral("HTTPGetRetries"), 0);
+    }
+    void TearDown() override { unsetenv("FALDMARK_REGISTRY"); }
+    QString Base() const { return QString::fromStdString(dir_.path()) + QStringLiteral("data/"); }
+    QString LogText() const {
+        QFile f(Base() + QStringLiteral("qkdownload.txt"));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+
+    TempDir dir_;
+    ServerTree tree_{QString::fromStdString(dir_.path()) + QStringLiteral("srv")};
+    std::unique_ptr<dltest::Server> server_;
+};
+
+TEST_F(DownloadCliTest, SelectedSitesPrintedAsLogged) {
+    const CliRun r = Cli(dir_, "download", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(QString::fromStdString(r.out), LogText());
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Downloaded : farm1-2004-07-28-0000.qkd")));
+    EXPECT_TRUE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")));
+    EXPECT_TRUE(QFile::exists(Base() + QStringLiteral("Farm1/site.ini")));
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Farm2")));
+    // Diag is on: every request is logged, the password never.
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Get (200, 0)")));
+    EXPECT_EQ(r.out.find(kPassword.toStdString()), std::string::npos);
+    EXPECT_EQ(r.err.find(kPassword.toStdString()), std::string::npos);
+    EXPECT_EQ(r.out.find(kKey.toStdString()), std::string::npos);
+
+    // Again: nothing new, still done; forced, the site files come again.
+    EXPECT_EQ(Cli(dir_, "download", true).status, 0);
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Downloaded : ")));
+    EXPECT_EQ(Cli(dir_, "download --force-site-files", true).status, 0);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Downloaded : site3.ini")));
+}
+
+TEST_F(DownloadCliTest, ASiteThatDoesNotFinishFailsTheRun) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* err;
+    };
+    for (const Case& c : {Case{"download Farm2", 1, "site Farm2 did not finish (stage 1): Error :  Farm2 - No user match"},
+                          Case{"download --all", 1, "site Farm2 did not finish"},
+                          Case{"download farm1", 0, ""},
+                          Case{"download Farm9", 1, "no registered site Farm9"},
+                          Case{"download --all --listed", 2, "one of --all, --listed"}}) {
+        SCOPED_TRACE(c.args);
+        const CliRun r = Cli(dir_, c.args, true);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    // --listed takes adl.dat's names.
+    QFile adl(Base() + QStringLiteral("adl.dat"));
+    adl.open(QIODevice::WriteOnly);
+    adl.write("farm2\n");
+    adl.close();
+    const CliRun r = Cli(dir_, "download --listed", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("site Farm2 did not finish"), std::string::npos) << r.err;
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Connecting to Farm2...")));
+    EXPECT_FALSE(LogText().contains(QStringLiteral("Connecting to Farm1...")));
+}
+
+}  // namespace
