@@ -15,6 +15,7 @@ struct TCommand {
 };
 
 int Batch(const QStringList& args);
+int Chart(const QStringList& args);
 int Decrypt(const QStringList& args);
 int Eval(const QStringList& args);
 int Export(const QStringList& args);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <iterator>
 
+#include "cli/application.h"
 #include "cli/commands.h"
 #include "platform/consolescreen.h"
 #include "platform/formats.h"
@@ -41,6 +42,10 @@ const TCommand kCommands[] = {
     {"properties", "SITE AIRSPACE [NAME=VALUE...]",
      "list an airspace's properties (the ~NAME numbers its expressions read; 1 when not stored), or set them: every "
      "property is written, and a value that is not a number writes nothing", &Properties},
+    {"chart", "SITE AIRSPACE GROUP [--end yyyy-mm-dd] [--days N] [--size WxH] --out FILE.png|FILE.pdf|FILE.svg | --csv",
+     "a chart group over the N days (7 unless given, at most 50) before the day END (default: up to the last logged "
+     "day, whole), drawn as the window shows it (WxH pixels, 1400x900 unless given) into a PNG, PDF or SVG file, or "
+     "its series as CSV: DATE TIME and each series' value per 15-minute row, empty where there is none", &Chart},
 };
 
 }  // namespace
@@ -67,7 +72,7 @@ int Usage(const QString& problem) {
 
 int main(int argc, char** argv) {
     using namespace faldmark;
-    QCoreApplication app(argc, argv);
+    const auto app = cli::CreateApplication(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
 
     auto answers = TConsoleScreen::Answers::Refuse;
