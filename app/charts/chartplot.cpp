@@ -223,6 +223,9 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
                 QCPGraph* graph = addGraph(xAxis, valueAxis);
                 graph->setPen(QPen(colour, s->Format.Width));
                 graph->setAdaptiveSampling(true);
+                // A fast line, as sharp as the screen's pixels: smoothing
+                // thousands of points costs several times the drawing.
+                graph->setAntialiased(false);
                 plottables_.push_back(graph);
                 break;
             }
