@@ -6,10 +6,15 @@
 //            every series, target under 150 ms;
 //   SlowFwd: one day later, which leaves the loaded rows and reloads,
 //            target under 100 ms; the stored range it writes is shown apart.
-// The drawing of the charts is not part of it.
+// Then the chart frame as the window holds it, 1400 x 900 pixels on Qt's
+// offscreen platform:
+//   redraw:  every chart of the frame drawn again (each plot's replot and
+//            paint), target under 16 ms;
+//   SlowFwd in the frame: the same day's scroll with the charts refilled
+//            and drawn.
 //
 //   bench_charts [FOLDER] [REPEATS]      (the site is generated there once)
-#include <QCoreApplication>
+#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +24,9 @@
 
 #include "airspace/airspace.h"
 #include "benchstats.h"
+#include "charts/chartframe.h"
 #include "charts/chartgroup.h"
+#include "charts/chartplot.h"
 #include "charts/chartset.h"
 #include "charts/chartview.h"
 #include "expr/evalstate.h"
@@ -89,7 +96,8 @@ bool Generate(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::string folder =
         rillog::WithSlash(argc > 1 ? argv[1] : (fs::temp_directory_path() / "faldmark-bench-charts").string());
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
@@ -146,6 +154,39 @@ int main(int argc, char** argv) {
                 Median(slowFwd), *std::min_element(slowFwd.begin(), slowFwd.end()));
     std::printf("  of which writing the stored range: median %.1f ms, best %.1f ms\n", Median(store),
                 *std::min_element(store.begin(), store.end()));
+
+    // The frame in a window of 1400 x 900 pixels.
+    status.ViewEnd = -1;
+    status.ViewDays = 51;
+    QWidget window;
+    window.resize(1400, 900);
+    auto* frame = new TChartFrm(&window);
+    frame->setGeometry(window.rect());
+    window.show();
+    QApplication::processEvents();
+    if (!frame->OpenGroup(house, QStringLiteral("Bench"), &status)) {
+        std::fprintf(stderr, "the chart frame does not open the group\n");
+        return 1;
+    }
+    QApplication::processEvents();
+    std::vector<double> redraw, frameFwd;
+    for (int i = 0; i < repeats; ++i) {
+        auto t0 = Clock::now();
+        for (TChartPlot* plot : frame->Plots()) plot->replot(QCustomPlot::rpImmediateRefresh);
+        redraw.push_back(Ms(t0));
+    }
+    frame->ShiftDays(-repeats - 1);
+    for (int i = 0; i < repeats; ++i) {
+        auto t0 = Clock::now();
+        frame->ShiftDays(1);
+        QApplication::processEvents();
+        frameFwd.push_back(Ms(t0));
+    }
+    std::printf("redraw of the frame (%zu charts, 1400 x 900): median %.1f ms, best %.1f ms (target under 16 ms)\n",
+                frame->Plots().size(), Median(redraw), *std::min_element(redraw.begin(), redraw.end()));
+    std::printf("SlowFwd in the frame (reload, refill, redraw): median %.1f ms, best %.1f ms (target under 100 ms)\n",
+                Median(frameFwd), *std::min_element(frameFwd.begin(), frameFwd.end()));
+    frame->FreeChartSet();
     SetScreen(nullptr);
     return 0;
 }

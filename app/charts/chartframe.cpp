@@ -15,6 +15,7 @@
 #include "airspace/airspace.h"
 #include "airspace/daytime.h"
 #include "charts/axisselection.h"
+#include "charts/chartexport.h"
 #include "charts/chartgroup.h"
 #include "charts/chartlayout.h"
 #include "charts/chartplot.h"
@@ -62,7 +63,16 @@ TChartFrm::~TChartFrm() { FreeChartSet(); }
 bool TChartFrm::OpenGroup(TAirspace& airspace, const QString& group, TStoredStatus* status) {
     FreeChartSet();
     if (!status) return false;
-    set_ = OpenChartGroup(airspace, group, *status);
+    return Show(OpenChartGroup(airspace, group, *status), group, status);
+}
+
+bool TChartFrm::OpenGroup(TAirspace& airspace, const QString& group, const TChartRange& range) {
+    FreeChartSet();
+    return Show(OpenChartGroup(airspace, group, range, false), group, nullptr);
+}
+
+bool TChartFrm::Show(std::unique_ptr<TChartSet> set, const QString& group, TStoredStatus* status) {
+    set_ = std::move(set);
     if (!set_) return false;
     group_ = group;
     view_ = std::make_unique<TChartView>(*set_, status, Formats());
@@ -136,7 +146,8 @@ void TChartFrm::LayOut() {
             p->SetTopMargin(stack[i].TopMargin);
             p->SetSideMargins(-1, -1);
             p->setGeometry(0, stack[i].Top, w, stack[i].Height);
-            p->replot();
+            // Measured with the axes' ranges shown: their labels set the widths.
+            p->ShowRange(set_->DateAxisMin, set_->DateAxisMax);
             left = std::max(left, p->LeftMarginNeeded());
             right = std::max(right, p->RightMarginNeeded());
         }
@@ -255,18 +266,26 @@ void TChartFrm::PlotHovered(TChartPlot* plot, const QPoint& at) {
                             : QString();
     const QString right =
         model.HasRightSeries ? ValueReadout(plot->RightValueAt(at.y()), model.Params.RightUnits, fs) : QString();
-    QString date;
+    QString date, label;
     const double point = plot->PointAt(at.x());
-    if (point >= 0)
-        date = StatusDateText(view_->DateOfPoint(std::trunc(point)), set_->Batch, set_->StartDate, fs);
+    if (point >= 0) {
+        const TDateTime t = view_->DateOfPoint(std::trunc(point));
+        date = StatusDateText(t, set_->Batch, set_->StartDate, fs);
+        label = StatusDateText(t, false, set_->StartDate, fs);
+    }
     emit ReadOut(date, left, right);
     for (TChartPlot* p : plots_)
-        if (p != plot) p->MoveCrossHair(QPoint());
+        if (p != plot) {
+            p->MoveCrossHair(QPoint());
+            p->SetDateLabel(QString());
+        }
+    plot->SetDateLabel(label);
     plot->MoveCrossHair(crossHair_ ? at : QPoint());
 }
 
 void TChartFrm::PlotLeft(TChartPlot* plot) {
     plot->MoveCrossHair(QPoint());
+    plot->SetDateLabel(QString());
     emit ReadOut(QString(), QString(), QString());
 }
 
@@ -299,34 +318,26 @@ void TChartFrm::Render(QPainter& painter, const QRect& page) const {
     const std::vector<TChartSlot> stack =
         shown.size() == 1 ? std::vector<TChartSlot>{faldmark::SingleChart(page.height() - headingHeight)}
                           : StackCharts(HeightPercents(shown), page.height() - headingHeight);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        // Drawn at the page's size in the screen's pixels and scaled onto
-        // the page, so that fonts keep their proportions on any device.
-        const QSize screen(shown[i]->width(), std::max(1, shown[i]->height()));
-        const QRect target(page.left(), page.top() + headingHeight + stack[i].Top, page.width(), stack[i].Height);
-        const double scale = std::clamp(static_cast<double>(target.width()) / std::max(1, screen.width()), 1.0, 4.0);
-        const QPixmap image = shown[i]->toPixmap(target.width() / scale, target.height() / scale, scale);
-        painter.drawPixmap(target, image);
-    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i]->RenderInto(painter, QRect(page.left(), page.top() + headingHeight + stack[i].Top, page.width(),
+                                            stack[i].Height));
 }
 
 void TChartFrm::CopyChart() const {
     if (plots_.empty()) return;
-    QImage image(size().expandedTo(QSize(200, 150)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        Render(painter, image.rect().adjusted(10, 10, -10, -10));
-    }
-    QGuiApplication::clipboard()->setImage(image);
+    const QSize size = this->size().expandedTo(QSize(200, 150));
+    auto* data = new QMimeData;
+    data->setImageData(ChartImage(*this, size));
+    data->setData(QStringLiteral("image/svg+xml"), ChartSvg(*this, size));
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 bool TChartFrm::PrintTo(QPrinter& printer) const {
     if (plots_.empty()) return false;
     printer.setDocName(QStringLiteral("Faldmark Chart"));
-    // The charts go onto the page as pictures: 300 dpi is sharp on paper
-    // and keeps the pictures small.
-    printer.setResolution(300);
+    // The charts go onto the page as vectors laid out in the screen's
+    // pixels, so that their fonts have the size they have on the screen.
+    printer.setResolution(kChartDpi);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     Render(painter, painter.viewport());

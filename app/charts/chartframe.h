@@ -23,6 +23,7 @@ class TChartPlot;
 class TChartSet;
 class TChartView;
 class TStoredStatus;
+struct TChartRange;
 
 class TChartFrm : public QWidget {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
     // the group does not open (unknown, or no series); the core's errors
     // pass through, also with nothing shown.
     bool OpenGroup(TAirspace& airspace, const QString& group, TStoredStatus* status);
+    // The same over a given range, not stored (the command line's charts).
+    bool OpenGroup(TAirspace& airspace, const QString& group, const TChartRange& range);
     // Lets the chart set go (the airspace page changes, the site closes).
     void FreeChartSet();
 
@@ -65,7 +68,8 @@ public:
     // The visible charts, their headings and legends drawn into a painter's
     // rectangle as the printed page lays them out.
     void Render(QPainter& painter, const QRect& page) const;
-    // The composed bitmap of the visible charts on the clipboard.
+    // The composed bitmap of the visible charts on the clipboard, and the
+    // same drawing as SVG beside it.
     void CopyChart() const;
     // Prints onto a set-up printer (or PDF writer); false without charts.
     bool PrintTo(QPrinter& printer) const;
@@ -86,6 +90,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool Show(std::unique_ptr<TChartSet> set, const QString& group, TStoredStatus* status);
     void BuildPlots();
     void LayOut();
     // Redraws every chart after a range change (refilling after a reload).

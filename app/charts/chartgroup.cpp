@@ -1,5 +1,7 @@
 #include "charts/chartgroup.h"
 
+#include <algorithm>
+
 #include "airspace/airspace.h"
 #include "airspace/daytime.h"
 #include "charts/chartset.h"
@@ -67,16 +69,29 @@ TChartRange ChartOpeningRange(TDateTime storedEnd, int storedDays, TDateTime end
     return range;
 }
 
+TChartRange ChartRangeEnding(TDateTime endDay, int days, TDateTime endTime, TDateTime dayStart) {
+    TChartRange range;
+    range.End = WholeDays(endDay < 0 ? endTime + 1 : endDay) + dayStart;
+    range.Start = range.End - std::clamp(days, 1, kMaxChartRows / kChartRowsPerDay);
+    return range;
+}
+
 std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& group, const TStoredStatus& status) {
     if (!airspace.ChartGroups.contains(group, Qt::CaseInsensitive)) return nullptr;
-    if (LoadChartGroup(airspace, group) == 0) return nullptr;
     const TChartRange range =
         ChartOpeningRange(status.ViewEnd, status.ViewDays, airspace.Site().LogMgr->EndTime(), airspace.DayStart);
+    return OpenChartGroup(airspace, group, range, status.IsBatch);
+}
+
+std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& group, const TChartRange& range,
+                                          bool batch) {
+    if (!airspace.ChartGroups.contains(group, Qt::CaseInsensitive)) return nullptr;
+    if (LoadChartGroup(airspace, group) == 0) return nullptr;
     airspace.RangeStart = range.Start;
     airspace.RangeEnd = range.End;
     airspace.MakeCurrent();
     airspace.LoadGrid(kChartInterval, true, false);
-    auto set = std::make_unique<TChartSet>(airspace, status.IsBatch, airspace.RangeStart);
+    auto set = std::make_unique<TChartSet>(airspace, batch, airspace.RangeStart);
     airspace.FreeSeriesData();
     return set;
 }

@@ -36,10 +36,18 @@ struct TChartRange {
 // and the stored span, both ends at the day start, at most 50 days.
 TChartRange ChartOpeningRange(TDateTime storedEnd, int storedDays, TDateTime endTime, TDateTime dayStart);
 
+// The range of `days` days (at most 50) ending at the start of the day
+// `endDay`, or, with endDay negative, at the start of the day after the
+// last logged day, so that day is shown whole.  Both ends at the day start.
+TChartRange ChartRangeEnding(TDateTime endDay, int days, TDateTime endTime, TDateTime dayStart);
+
 // Loads the group (it must be one of the airspace's ChartGroups), loads the
 // grid over the opening range, builds the chart set and frees the raw
 // series rows again.  Null when the group is not the airspace's or has no
 // series.  The range opened is the airspace's RangeStart and RangeEnd.
 std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& group, const TStoredStatus& status);
+// The same over a given range, for a batch or not.
+std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& group, const TChartRange& range,
+                                          bool batch);
 
 }  // namespace faldmark

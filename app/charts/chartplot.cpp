@@ -1,5 +1,6 @@
 #include "charts/chartplot.h"
 
+#include <QPicture>
 #include <algorithm>
 #include <cmath>
 
@@ -130,23 +131,36 @@ private:
     TChartPlot* plot_;
 };
 
-// The cross-hair on its own buffered layer: moving it repaints that layer
-// alone and leaves nothing behind.  Blue is what yellow XORed onto the
-// white chart gives.
+// The cross-hair and the date label on their own buffered layer: moving
+// them repaints that layer alone and leaves nothing behind.  Blue is what
+// yellow XORed onto the white chart gives.
 class TCrossHairLayer : public QCPLayerable {
 public:
     TCrossHairLayer(TChartPlot* plot) : QCPLayerable(plot, QStringLiteral("crosshair")), plot_(plot) {}
     QPoint At;  // null: none
+    QString DateLabel;
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
     void draw(QCPPainter* painter) override {
-        if (At.isNull()) return;
         const QRect area = plot_->PlotArea();
-        if (!area.contains(At)) return;
+        DrawDateLabel(painter, area);
+        if (At.isNull() || !area.contains(At)) return;
         painter->setPen(QPen(QColor(0, 0, 255), 1));
         painter->drawLine(QPoint(At.x(), area.top()), QPoint(At.x(), area.bottom()));
         painter->drawLine(QPoint(area.left(), At.y()), QPoint(area.right(), At.y()));
+    }
+
+private:
+    // Bold on yellow, its bottom on the plot's top edge at the left.
+    void DrawDateLabel(QCPPainter* painter, const QRect& area) const {
+        if (DateLabel.isEmpty()) return;
+        painter->setFont(SizedFont(plot_->font(), 8, true));
+        const QFontMetrics fm(painter->font());
+        const QRect box(area.left(), area.top() - fm.height() - 1, fm.horizontalAdvance(DateLabel) + 6, fm.height() + 1);
+        painter->fillRect(box, Qt::yellow);
+        painter->setPen(Qt::black);
+        painter->drawText(box, Qt::AlignCenter, DateLabel);
     }
 
 private:
@@ -209,6 +223,9 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
                 QCPGraph* graph = addGraph(xAxis, valueAxis);
                 graph->setPen(QPen(colour, s->Format.Width));
                 graph->setAdaptiveSampling(true);
+                // A fast line, as sharp as the screen's pixels: smoothing
+                // thousands of points costs several times the drawing.
+                graph->setAntialiased(false);
                 plottables_.push_back(graph);
                 break;
             }
@@ -307,6 +324,36 @@ void TChartPlot::MoveCrossHair(const QPoint& at) {
 }
 
 QPoint TChartPlot::CrossHair() const { return crossHair_->At; }
+
+void TChartPlot::SetDateLabel(const QString& text) {
+    if (crossHair_->DateLabel == text) return;
+    crossHair_->DateLabel = text;
+    layer(QStringLiteral("crosshair"))->replot();
+}
+
+QString TChartPlot::DateLabel() const { return crossHair_->DateLabel; }
+
+void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
+    const bool left = leftBar_, right = rightBar_;
+    leftBar_ = rightBar_ = false;
+    QCPLayer* overlay = layer(QStringLiteral("crosshair"));
+    overlay->setVisible(false);
+    // Recorded as a picture at the target's size, so that lines and texts
+    // stay vectors on printers and in PDF and SVG files.
+    QPicture picture;
+    {
+        QCPPainter recorder(&picture);
+        recorder.setMode(QCPPainter::pmVectorized);
+        recorder.setMode(QCPPainter::pmNoCaching);
+        toPainter(&recorder, target.width(), target.height());
+    }
+    painter.drawPicture(target.topLeft(), picture);
+    overlay->setVisible(true);
+    leftBar_ = left;
+    rightBar_ = right;
+    // Drawing at another size laid the plot out for it: back to the widget.
+    replot();
+}
 
 QRect TChartPlot::PlotArea() const { return axisRect()->rect(); }
 double TChartPlot::PointAt(int x) const { return xAxis->pixelToCoord(x); }

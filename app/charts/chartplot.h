@@ -52,6 +52,14 @@ public:
     // point); only its layer is repainted.
     void MoveCrossHair(const QPoint& at);
     QPoint CrossHair() const;
+    // The date label over the plot's top left corner (empty: none); it is
+    // drawn with the cross-hair, on its layer.
+    void SetDateLabel(const QString& text);
+    QString DateLabel() const;
+
+    // Draws the chart as vectors into `target` of the painter, laid out at
+    // the target's size: no selection bars, cross-hair or date label.
+    void RenderInto(QPainter& painter, const QRect& target);
 
     // The plot area in widget pixels.
     QRect PlotArea() const;

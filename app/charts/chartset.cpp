@@ -155,10 +155,14 @@ TChartSet::TChartSet(TAirspace& airspace, bool batch, TDateTime startDate)
         current->Series.push_back(&series);
         (series.Format.RightAxis ? current->HasRightSeries : current->HasLeftSeries) = true;
     }
-    for (const auto& chart : Charts)
+    for (const auto& chart : Charts) {
+        // The parameters were loaded before the chart had series, when the
+        // right axis mirrored the left: its own fixed ends count now.
+        if (chart->HasRightSeries) SetAxisLimits(chart->RightAxis, chart->Params.Right);
         if (!chart->HasLeftSeries)
             throw Error(chart->Place.Group + QStringLiteral(" (") + chart->Place.Chart +
                         QStringLiteral(") - chart must have left axis associated series"));
+    }
     FillSeries();
     DateAxisMin = 0;
     DateAxisMax = airspace.State().RowCount - 1;

@@ -38,9 +38,12 @@ std::vector<TDirectionGlyph> DirectionGlyphs(std::span<const double> points, int
     const int size = static_cast<int>(points.size());
     for (int i = std::max(0, firstVisible); i + window < lastVisible && i < size; i += window) {
         const int count = std::min(window, size - i);
+        const auto values = points.subspan(static_cast<size_t>(i), static_cast<size_t>(count));
+        // Where nothing was logged no direction is shown, not north.
+        if (std::all_of(values.begin(), values.end(), [](double v) { return std::isnan(v); })) continue;
         TDirectionGlyph g;
         g.Point = i + window / 2;
-        g.Angle = MeanDirection(points.subspan(static_cast<size_t>(i), static_cast<size_t>(count)));
+        g.Angle = MeanDirection(values);
         const double a = g.Angle * std::numbers::pi / 180;
         g.Dx = static_cast<int>(std::lround(10 * std::sin(a)));
         g.Dy = -static_cast<int>(std::lround(10 * std::cos(a)));

@@ -24,7 +24,8 @@ struct TDirectionGlyph {
 
 // The glyphs of the points firstVisible ... lastVisible drawn over a plot
 // `plotWidth` pixels wide: windows of Trunc(50 / pixels per point) points,
-// each glyph over the middle of its window.
+// each glyph over the middle of its window; none over a window of null
+// points only.
 std::vector<TDirectionGlyph> DirectionGlyphs(std::span<const double> points, int firstVisible, int lastVisible,
                                              double plotWidth);
 

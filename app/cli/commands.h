@@ -19,6 +19,7 @@ struct TCommand {
 };
 
 int Batch(const QStringList& args);
+int Chart(const QStringList& args);
 int Decrypt(const QStringList& args);
 int Download(const QStringList& args);
 int Eval(const QStringList& args);

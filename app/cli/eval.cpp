@@ -3,31 +3,19 @@
 // 900 s as the report loads its grid.  Prints CSV: per day (as a report
 // column is computed, NumDays 1) "yyyy-mm-dd,value,valid", or with --rows
 // per grid row (as a chart series is) "yyyy-mm-dd hh:mm,value,valid".
-#include <charconv>
-
 #include "airspace/airspace.h"
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/opensite.h"
+#include "cli/table.h"
 #include "expr/evaluate.h"
 #include "expr/parse.h"
 #include "platform/error.h"
 #include "util/datetime.h"
-#include "util/textutil.h"
 
 namespace faldmark::cli {
 
 namespace {
-
-// A 32-bit result in the general format: the shortest decimal text that
-// reads back as the same float.
-QString ValueText(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    double shortest = 0;
-    rillog::ParseNumber(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), shortest);
-    return QString::fromStdString(rillog::FormatGeneral(shortest));
-}
 
 QString Line(const std::string& when, float value, bool valid) {
     return QString::fromStdString(when) + u',' + ValueText(value) + u',' + (valid ? u'1' : u'0');

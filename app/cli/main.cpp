@@ -4,12 +4,12 @@
 //
 // Messages go to stderr; questions are answered by --yes or --no, or refused.
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <exception>
 #include <iterator>
 #include <memory>
 
+#include "cli/application.h"
 #include "cli/commands.h"
 #include "platform/consolescreen.h"
 #include "platform/formats.h"
@@ -48,6 +48,10 @@ const TCommand kCommands[] = {
      "bring sites up to date from the servers (the sites ticked for download unless --all, --listed (adl.dat) or "
      "names are given); prints the download log's lines as written; exit 0 only when every site finished",
      &Download},
+    {"chart", "SITE AIRSPACE GROUP [--end yyyy-mm-dd] [--days N] [--size WxH] --out FILE.png|FILE.pdf|FILE.svg | --csv",
+     "a chart group over the N days (7 unless given, at most 50) before the day END (default: up to the last logged "
+     "day, whole), drawn as the window shows it (WxH pixels, 1400x900 unless given) into a PNG, PDF or SVG file, or "
+     "its series as CSV: DATE TIME and each series' value per 15-minute row, empty where there is none", &Chart},
 };
 
 }  // namespace
@@ -74,14 +78,7 @@ int Usage(const QString& problem) {
 
 int main(int argc, char** argv) {
     using namespace faldmark;
-    // Only a printout draws text, and it needs no screen.
-    std::unique_ptr<QCoreApplication> app;
-    if (cli::WantsPrinting(argc, argv)) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const auto app = cli::CreateApplication(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
 
     auto answers = TConsoleScreen::Answers::Refuse;

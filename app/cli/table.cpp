@@ -1,9 +1,11 @@
 #include "cli/table.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "cli/commands.h"
 #include "platform/commatext.h"
+#include "util/textutil.h"
 
 namespace faldmark::cli {
 
@@ -28,6 +30,14 @@ void PrintTable(const std::vector<QStringList>& rows) {
 
 void PrintCsv(const std::vector<QStringList>& rows) {
     for (const QStringList& row : rows) PrintLine(JoinCommaText(row));
+}
+
+QString ValueText(float v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    double shortest = 0;
+    rillog::ParseNumber(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), shortest);
+    return QString::fromStdString(rillog::FormatGeneral(shortest));
 }
 
 }  // namespace faldmark::cli

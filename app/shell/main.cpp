@@ -427,6 +427,11 @@ void TForm1::IdleUpdate() {
     const bool chart = ChartVisible();
     if (actions_.ChartOps->isVisible() != chart) actions_.ChartOps->setVisible(chart);
     status_->SetDatesEditable(chart);
+    if (printRequest_ && chart) {
+        printRequest_ = false;
+        // Out of the idle handler: a print dialog runs its own event loop.
+        QTimer::singleShot(0, this, [this] { PrintChart(true); });
+    }
     // Download flags (-D) stay pending until the download that carries
     // them out exists.
 }

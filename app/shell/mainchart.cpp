@@ -16,6 +16,7 @@
 #include "charts/chartset.h"
 #include "commands/reportprinter.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/inireg.h"
 #include "platform/storedstatus.h"
@@ -136,7 +137,12 @@ void TForm1::PrintChart(bool automatic) {
     QPrinter& printer = Printer();
     ApplyPrintMargins(printer, *settings_);
     bool chosen = false;
-    if (automatic) {
+    if (automatic && programSettings_.AutoPrinter.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        // Unattended printing without a printer: into that PDF file.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(programSettings_.AutoPrinter);
+        chosen = true;
+    } else if (automatic) {
         const QPrinterInfo info = QPrinterInfo::printerInfo(programSettings_.AutoPrinter);
         if (!info.isNull()) {
             printer.setPrinterName(info.printerName());
@@ -158,14 +164,21 @@ void TForm1::ChartEditClick() {
     } catch (const Error& e) {
         ShowMessage(e.Message(), MessageKind::Warning);
     }
-    // Titles, scales and heights as stored now.
-    ShowChartGroup(chartFrm_->Group());
+    // Titles, scales and heights as stored now (a copy of the name: opening
+    // clears the frame's).
+    ShowChartGroup(QString(chartFrm_->Group()));
 }
 
 void TForm1::ChartSaveClick() {
     TChartPlot* plot = chartFrm_->SelectedPlot();
     if (!plot || !site_) return;
     plot->Model().SaveParams(*site_->UserIni);
+    // The site's folder for diagnostic files comes with a saved chart.
+    try {
+        EnsureFolder(site_->Folder + QStringLiteral("dbg"));
+    } catch (const Error& e) {
+        ShowMessage(e.Message(), MessageKind::Warning);
+    }
 }
 
 void TForm1::ChartRestoreClick() {
@@ -177,7 +190,7 @@ void TForm1::ChartRestoreClick() {
         ShowMessage(QString::fromUtf8(e.what()), MessageKind::Warning);
     }
     // The height may have changed: the charts are opened afresh.
-    ShowChartGroup(chartFrm_->Group());
+    ShowChartGroup(QString(chartFrm_->Group()));
 }
 
 }  // namespace faldmark

@@ -374,11 +374,8 @@ void TForm1::GotoCommand(const QString& text) {
     storedStatus_->ViewEnd = cmd.ViewEnd;
     storedStatus_->ViewDays = cmd.ViewDays;
     if (SelectSiteByName(cmd.Site) && SelectAirspaceTabByName(cmd.Airspace)) SelectChartTabByName(cmd.Chart);
-    if (CommandLine().HasPrint()) {
-        printRequest_ = true;
-        // Once the window has shown the charts.
-        if (ChartVisible()) QTimer::singleShot(0, this, [this] { PrintChart(true); });
-    }
+    // The idle update prints the charts once the window shows them.
+    if (CommandLine().HasPrint()) printRequest_ = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -125,6 +125,31 @@ TEST(ChartOpeningRange, StoredEndSpanAndTheFiftyDayCap) {
     }
 }
 
+TEST(ChartRangeEnding, GivenOrDefaultEndSpanAndTheFiftyDayCap) {
+    const TDateTime lastLogged = Day(2024, 1, 10) + 23.75 / 24;  // 10 January 23:45
+    const struct {
+        const char* what;
+        TDateTime endDay;
+        int days;
+        TDateTime dayStart;
+        TDateTime start, end;
+    } cases[] = {
+        {"an end day: the days before it", Day(2024, 1, 11), 2, 0, Day(2024, 1, 9), Day(2024, 1, 11)},
+        {"no end: the last logged day shown whole", -1, 7, 0, Day(2024, 1, 4), Day(2024, 1, 11)},
+        {"an end day past the data is kept", Day(2024, 3, 1), 1, 0, Day(2024, 2, 29), Day(2024, 3, 1)},
+        {"a time in the end day counts as the day", Day(2024, 1, 5) + 0.5, 1, 0, Day(2024, 1, 4), Day(2024, 1, 5)},
+        {"more than 50 days", -1, 60, 0, Day(2024, 1, 11) - 50, Day(2024, 1, 11)},
+        {"no days at all gives one", Day(2024, 1, 5), 0, 0, Day(2024, 1, 4), Day(2024, 1, 5)},
+        {"the day starts at six", Day(2024, 1, 5), 2, 0.25, Day(2024, 1, 3) + 0.25, Day(2024, 1, 5) + 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TChartRange r = ChartRangeEnding(c.endDay, c.days, lastLogged, c.dayStart);
+        EXPECT_DOUBLE_EQ(r.Start, c.start);
+        EXPECT_DOUBLE_EQ(r.End, c.end);
+    }
+}
+
 TEST_F(ChartGroupTest, OpeningFillsTheSeriesWithGapsAfterTheData) {
     TStoredStatus status(f.registry);
     status.ViewEnd = -1;

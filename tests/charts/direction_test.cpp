@@ -53,3 +53,17 @@ TEST(DirectionGlyphs, OneGlyphAboutEveryFiftyPixelsOverItsWindowsMiddle) {
     EXPECT_TRUE(DirectionGlyphs(points, 0, 96, 6000).empty());  // wider than 50 pixels a point
     EXPECT_TRUE(DirectionGlyphs(points, 10, 10, 600).empty());
 }
+
+TEST(DirectionGlyphs, NoneWhereNothingWasLogged) {
+    std::vector<double> points(96, std::nan(""));
+    for (size_t i = 0; i < 20; ++i) points[i] = 90;
+    points[40] = 180;  // one value in its window is enough
+    const auto glyphs = DirectionGlyphs(points, 0, 96, 600);  // windows of 8 points
+    std::vector<int> at, angles;
+    for (const auto& g : glyphs) {
+        at.push_back(g.Point);
+        angles.push_back(g.Angle);
+    }
+    EXPECT_EQ(at, (std::vector<int>{4, 12, 20, 44}));
+    EXPECT_EQ(angles, (std::vector<int>{90, 90, 90, 180}));
+}

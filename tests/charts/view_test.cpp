@@ -231,6 +231,23 @@ TEST_F(ViewTest, ValueAxesShiftZoomAndAreSavedAndRestored) {
     EXPECT_FALSE(user.ValueExists("Climate", "Wind"));
 }
 
+TEST_F(ViewTest, FixedRightAxisEndsHoldWhileTheLeftFollowsTheData) {
+    f.site->UserIni->WriteString("Climate", "Temps", "Temperature,C,Humidity,%,60,,,40,80");
+    Open(Day(2024, 1, 20), 7);
+    const TChartModel& temps = *set->Charts[0];
+    EXPECT_EQ(temps.RightAxis.Min, 40);
+    EXPECT_EQ(temps.RightAxis.Max, 80);
+    EXPECT_FALSE(temps.RightAxis.Automatic());
+    EXPECT_TRUE(temps.LeftAxis.AutoMin);
+    EXPECT_EQ(temps.LeftAxis.Min, 13);  // 13 to 19 January
+    EXPECT_EQ(temps.LeftAxis.Max, 19);
+    // A reload keeps them.
+    view->ShiftDays(-5);
+    ASSERT_TRUE(view->Reloaded);
+    EXPECT_EQ(temps.RightAxis.Min, 40);
+    EXPECT_EQ(temps.RightAxis.Max, 80);
+}
+
 TEST_F(ViewTest, EditStoresTheFieldsOrPutsTheOldValueBack) {
     Open(Day(2024, 1, 20), 7);
     TChartModel& wind = *set->Charts[1];
