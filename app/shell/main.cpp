@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "download/downloadrun.h"
+#include "download/ftpbyhttp.h"
 #include "expr/evalstate.h"
 #include "logmgr/logmgr.h"
 #include "logmgr/logoptions.h"
@@ -154,6 +156,7 @@ void TForm1::BuildClient() {
 void TForm1::ConnectCommands() {
     connect(actions_.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(actions_.ViewDownloadLog1, &QAction::triggered, this, &TForm1::ViewDownloadLog1Click);
+    connect(actions_.FileDownload1, &QAction::triggered, this, &TForm1::FileDownload1Execute);
     connect(actions_.ToolsCSVEd, &QAction::triggered, this, &TForm1::ToolsCSVEdExecute);
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -374,8 +377,7 @@ void TForm1::IdleUpdate() {
                siteOpen && (programSettings_.Diag & TProgramSettings::kDiagEditSiteIni) != 0);
     SetVisible(actions_.RunWendal981, siteOpen && FileExists(programSettings_.WendalExe));
     SetVisible(actions_.I2S1, CommandLine().HasI2S());
-    // "Download data..." is enabled while a site is registered once the
-    // download is here.
+    if (actions_.FileDownload1->isEnabled() != !sites_.empty()) actions_.FileDownload1->setEnabled(!sites_.empty());
     if (actions_.HistoricalBatch1->isChecked() != ReportSwitches().ShowBatches)
         actions_.HistoricalBatch1->setChecked(ReportSwitches().ShowBatches);
 
@@ -411,8 +413,12 @@ void TForm1::IdleUpdate() {
     const bool chart = ChartVisible();
     if (actions_.ChartOps->isVisible() != chart) actions_.ChartOps->setVisible(chart);
     status_->SetDatesEditable(chart);
-    // Download flags (-D) stay pending until the download that carries
-    // them out exists.
+    // The download the command line asked for, out of the idle handler:
+    // the run turns the event loop itself.
+    if (download_.Wanted() && started_ && !downloading_ && !downloadQueued_) {
+        downloadQueued_ = true;
+        QTimer::singleShot(0, this, &TForm1::RunRequestedDownload);
+    }
 }
 
 void TForm1::CheckNewVersion() {
