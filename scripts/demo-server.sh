@@ -50,6 +50,8 @@ mkdir -p "$demo"
 "$bin/farmgen" demo "$farm" --end "$(date -d "-$((days + 1)) days" +%F)" --download-names
 cp "$farm/qkt.dat" "$demo/qkt.dat"
 "$bin/farmgen" server "$server" --farm "$farm" --days "$days" --host "$host" --replace
+# The last good server index, as an installation keeps it.
+cp "$server/tovan/~7at6.wt~" "$demo/tovan.dat"
 
 # The settings: the main logging directory, the one site ticked for
 # download, and the download hosts on this machine.  Written afresh, as the

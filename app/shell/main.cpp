@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "download/downloadrun.h"
+#include "download/ftpbyhttp.h"
 #include "expr/evalstate.h"
 #include "logmgr/logmgr.h"
 #include "logmgr/logoptions.h"
@@ -158,6 +160,7 @@ void TForm1::ConnectCommands() {
     connect(actions_.FileExit1, &QAction::triggered, this, &QWidget::close);
     connect(actions_.ViewDownloadLog1, &QAction::triggered, this, &TForm1::ViewDownloadLog1Click);
     connect(actions_.Preferences1, &QAction::triggered, this, &TForm1::Preferences1Click);
+    connect(actions_.FileDownload1, &QAction::triggered, this, &TForm1::FileDownload1Execute);
     connect(actions_.ToolsCSVEd, &QAction::triggered, this, &TForm1::ToolsCSVEdExecute);
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
@@ -386,8 +389,7 @@ void TForm1::IdleUpdate() {
     SetVisible(actions_.SiteMenu->menuAction(), siteOpen);
     UpdateProgramCommands(siteOpen);
     SetVisible(actions_.I2S1, CommandLine().HasI2S());
-    // "Download data..." is enabled while a site is registered once the
-    // download is here.
+    if (actions_.FileDownload1->isEnabled() != !sites_.empty()) actions_.FileDownload1->setEnabled(!sites_.empty());
     if (actions_.HistoricalBatch1->isChecked() != ReportSwitches().ShowBatches)
         actions_.HistoricalBatch1->setChecked(ReportSwitches().ShowBatches);
 
@@ -432,8 +434,12 @@ void TForm1::IdleUpdate() {
         // Out of the idle handler: a print dialog runs its own event loop.
         QTimer::singleShot(0, this, [this] { PrintChart(true); });
     }
-    // Download flags (-D) stay pending until the download that carries
-    // them out exists.
+    // The download the command line asked for, out of the idle handler:
+    // the run turns the event loop itself.
+    if (download_.Wanted() && started_ && !downloading_ && !downloadQueued_) {
+        downloadQueued_ = true;
+        QTimer::singleShot(0, this, &TForm1::RunRequestedDownload);
+    }
 }
 
 void TForm1::CheckNewVersion() {

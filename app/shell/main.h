@@ -36,6 +36,8 @@ namespace faldmark {
 
 class TAirspace;
 class TChartFrm;
+class TDownloadRun;
+class TFtpByHttp;
 class TErrorLog;
 class TBatchStartDlg;
 class TEvalState;
@@ -133,6 +135,10 @@ public:
     TReportGridView* ReportGrid() const { return grid_; }
     TChartFrm* ChartFrame() const { return chartFrm_; }
     TOverview* Overview() const { return overview_.get(); }
+    // The download run kept for the program's life (null before the first
+    // download) and whether one is under way.
+    TDownloadRun* DownloadRun() const { return downloadRun_.get(); }
+    bool Downloading() const { return downloading_; }
 
 signals:
     // DeferredStart has run: commands handed over may now be run.
@@ -242,6 +248,15 @@ private:
 
     void Preferences1Click();
     void ViewDownloadLog1Click();
+    // --- the download (maindownload.cpp)
+    // "Download data...": the site selection, then on OK the download.
+    void FileDownload1Execute();
+    // The download run in its window; the open site is closed first and
+    // opened again afterwards.
+    void DownloadData1Click();
+    // The download the command line asked for (-D), then the program ends
+    // when it said X.
+    void RunRequestedDownload();
     void ToolsCSVEdExecute();
     void ResetToolbars1Click();
     void About1Click();
@@ -320,6 +335,12 @@ private:
     bool busy_ = false;
     bool versionChecked_ = false;
     int idleUpdates_ = 0;
+    // The download's HTTP client and run, made at the first download; the
+    // run refers to the client, so it goes first.
+    std::unique_ptr<TFtpByHttp> http_;
+    std::unique_ptr<TDownloadRun> downloadRun_;
+    bool downloading_ = false;
+    bool downloadQueued_ = false;
 };
 
 }  // namespace faldmark

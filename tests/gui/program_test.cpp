@@ -194,20 +194,27 @@ TEST_F(GuiTest, CancelOnTheMainLoggingDirectoryQuestionEndsTheProgramWritingNoth
     EXPECT_FALSE(QDir(home + QStringLiteral("/Faldmark")).exists());
 }
 
-TEST_F(GuiTest, TheDeferredStartRunsTheGoToCommandAndKeepsPrintAndDownloadRequests) {
+TEST_F(GuiTest, TheDeferredStartRunsTheGoToCommandKeepsThePrintRequestAndRunsTheDownloadAtTheFirstIdleMoment) {
+    // The download servers: a loopback port that refuses, so that the run
+    // ends at once without the network.
+    Settings().WriteString(QStringLiteral("IndexServers"), QStringLiteral("127.0.0.1:1"));
+    Settings().WriteString(QStringLiteral("MainHost"), QStringLiteral("127.0.0.1:1"));
     auto w = Start({QStringLiteral("-P"), QStringLiteral("-DAX"), QStringLiteral("-GNowhere,House1,Temps,45200,45210")});
+    QSignalSpy closed(w.get(), &TForm1::Closed);
     EXPECT_FALSE(w->Started());
     ASSERT_TRUE(WaitStarted(*w));
     EXPECT_EQ(w->StoredStatus()->ViewDays, 11);
     EXPECT_EQ(w->StoredStatus()->ViewEnd, 45210);
     EXPECT_TRUE(w->PrintRequested());
-    EXPECT_EQ(w->DownloadRequest().Flags,
-              TDownloadSelection::kAllSites | TDownloadSelection::kSelected | TDownloadSelection::kExitAfterwards);
     // The date boxes show today.
     EXPECT_EQ(w->StatusFields().StatusStartDT->date(), QDate::currentDate());
-    // Still pending: nothing prints or downloads them yet, and nothing closes.
-    Run(100);
-    EXPECT_TRUE(w->isVisible());
+    // A (every site) and X (close afterwards): the download runs, its
+    // request is dropped and the window closes.
+    EXPECT_TRUE(RunUntil([&] { return closed.count() > 0; }, 60000));
+    EXPECT_FALSE(w->DownloadRequest().Wanted());
+    const QString log = ReadText(logDir + QStringLiteral("qkdownload.txt"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Connecting to Barn..."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Connecting to Shed..."))) << log.toStdString();
 }
 
 TEST_F(GuiTest, PrintingIsAskedForOnlyTogetherWithAGoToCommand) {

@@ -253,6 +253,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "farmgen: %s\n", error.c_str());
         return 1;
     }
+    // The download delivers every name in lower case: so does the farm
+    // named as downloaded, or its batch files would come twice.
+    if (layout.downloadNames)
+        for (const std::string& name : FindFiles(WithSlash(folder) + "batches/", "*.bch"))
+            if (name != LowerCase(name)) fs::rename(WithSlash(folder) + "batches/" + name, WithSlash(folder) + "batches/" + LowerCase(name));
     std::printf("%s: %u units, %zu airspaces, %d devices (%zu logged), %d log files, %.1f MB in %s\n",
                 farm->procId.c_str(), farm->site->Units().Count() - static_cast<unsigned>(farm->airspaces.size()),
                 farm->airspaces.size(), farm->site->NumSeries(), farm->channels.size(), files,
