@@ -15,15 +15,13 @@ namespace faldmark {
 TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TAboutDlg"));
     setWindowTitle(QStringLiteral("About Faldmark"));
-    resize(560, 520);
+    resize(640, 560);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIconPixmap(72));
     icon->setAlignment(Qt::AlignTop);
-    auto* title = new QLabel(QStringLiteral("<b style=\"font-size:16pt\">Faldmark %1</b><br>Climate reports for "
-                                            "livestock houses")
-                                 .arg(VersionInfo(QStringLiteral("FileVersion")).toHtmlEscaped()),
-                             this);
+    auto* title = new QLabel(
+        QStringLiteral("<b style=\"font-size:16pt\">Faldmark</b><br>Climate reports for livestock houses"), this);
     auto* versions = new QLabel(VersionText().toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")), this);
     versions->setObjectName(QStringLiteral("VersionLabel"));
     versions->setTextInteractionFlags(Qt::TextSelectableByMouse);

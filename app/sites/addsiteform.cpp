@@ -116,9 +116,16 @@ void TAddSiteForm::FormShow() {
     Changed = false;
     Folder = mainLogDir_;
     {
-        // Showing the folder is no change of folder.
+        // Showing the folder is no change of folder.  The tree shows the
+        // home folder's folders; a main logging directory elsewhere (another
+        // disk, a share) is shown from the file system's root.
         QSignalBlocker quiet(stvFLD_->selectionModel());
-        const QModelIndex index = folders_->index(QDir::cleanPath(Folder));
+        const QString home = QDir::cleanPath(QDir::homePath());
+        const QString located = QDir::cleanPath(Folder);
+        const QString root = located == home || located.startsWith(home + u'/') ? home : QDir::rootPath();
+        folders_->setRootPath(root);
+        stvFLD_->setRootIndex(folders_->index(root));
+        const QModelIndex index = folders_->index(located);
         if (index.isValid()) {
             stvFLD_->setCurrentIndex(index);
             stvFLD_->scrollTo(index);

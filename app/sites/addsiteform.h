@@ -1,7 +1,8 @@
 // TAddSiteForm, "Add/Remove Sites": registers site folders and forgets
 // them.  "Current Sites" lists the registered site folders, "Available
 // Sites" the candidate folders of the folder located in the tree (sub-folders
-// holding a site.ini, never bin).  The main window reads Changed and Folder
+// holding a site.ini, never bin).  The tree shows the home folder's folders,
+// or the whole file system when the main logging directory lies outside it.  The main window reads Changed and Folder
 // afterwards to refresh its site list.
 #pragma once
 

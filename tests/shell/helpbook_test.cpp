@@ -115,4 +115,6 @@ TEST(HelpBook, TheBookIsFoundBesideTheProgramOrUnderTheInstallPrefix) {
     const THelpBook built = THelpBook::Installed();
     ASSERT_TRUE(built.IsValid()) << ProgramFolder().toStdString();
     EXPECT_EQ(built.Contents().size(), THelpBook(kSourceBook).Contents().size());
+    for (const QString& page : QDir(kSourceBook).entryList({QStringLiteral("*.html"), QStringLiteral("*.css")}))
+        EXPECT_TRUE(QFile::exists(built.Folder() + page)) << page.toStdString();
 }
