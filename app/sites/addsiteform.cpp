@@ -100,6 +100,7 @@ TAddSiteForm::TAddSiteForm(const QString& mainLogDir, const RegistryFile& regist
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(addSiteListBox_, &QListWidget::itemDoubleClicked, this, [this] { AddSiteBtnClick(); });
     connect(sitesListBox_, &QListWidget::itemSelectionChanged, this, &TAddSiteForm::UpdateButtons);
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, &TAddSiteForm::ShowLocatedFolder);
     connect(stvFLD_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) LocateFolder(folders_->filePath(current));
@@ -125,11 +126,8 @@ void TAddSiteForm::FormShow() {
         const QString root = located == home || located.startsWith(home + u'/') ? home : QDir::rootPath();
         folders_->setRootPath(root);
         stvFLD_->setRootIndex(folders_->index(root));
-        const QModelIndex index = folders_->index(located);
-        if (index.isValid()) {
-            stvFLD_->setCurrentIndex(index);
-            stvFLD_->scrollTo(index);
-        }
+        shownFolder_ = located;
+        ShowLocatedFolder();
     }
     sitesListBox_->clear();
     for (const QString& folder : RegisteredSiteFolders(registry_)) InsertSorted(sitesListBox_, folder);
@@ -137,7 +135,22 @@ void TAddSiteForm::FormShow() {
     UpdateButtons();
 }
 
+// The tree reads its folders in the background: the located folder is
+// shown again each time a folder on its way has been read, until the user
+// picks another.
+void TAddSiteForm::ShowLocatedFolder() {
+    if (shownFolder_.isEmpty()) return;
+    const QModelIndex index = folders_->index(shownFolder_);
+    if (!index.isValid()) return;
+    // Opening the folders on the way makes the tree read them.
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) stvFLD_->expand(up);
+    QSignalBlocker quiet(stvFLD_->selectionModel());
+    stvFLD_->setCurrentIndex(index);
+    stvFLD_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void TAddSiteForm::LocateFolder(const QString& folder) {
+    shownFolder_.clear();
     Folder = WithSlash(folder);
     FillCandidates();
     Changed = true;

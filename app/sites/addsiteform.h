@@ -46,6 +46,7 @@ protected:
 private:
     void FormShow();
     void FillCandidates();
+    void ShowLocatedFolder();
     void UpdateButtons();
     // Registers the selected candidate, or asks for a new site's name when
     // none is selected; false when nothing was added.
@@ -53,6 +54,8 @@ private:
     void AddCurrent(const QString& folder);
 
     QString mainLogDir_;
+    // The folder the tree is to show while it reads its folders.
+    QString shownFolder_;
     RegistryFile registry_;
     QListWidget* sitesListBox_ = nullptr;
     QListWidget* addSiteListBox_ = nullptr;
