@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -100,7 +101,10 @@ TAddSiteForm::TAddSiteForm(const QString& mainLogDir, const RegistryFile& regist
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(addSiteListBox_, &QListWidget::itemDoubleClicked, this, [this] { AddSiteBtnClick(); });
     connect(sitesListBox_, &QListWidget::itemSelectionChanged, this, &TAddSiteForm::UpdateButtons);
-    connect(folders_, &QFileSystemModel::directoryLoaded, this, &TAddSiteForm::ShowLocatedFolder);
+    // A folder's rows come in after it is told to be read: show the located
+    // folder once they are there.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this,
+            [this] { QTimer::singleShot(50, this, &TAddSiteForm::ShowLocatedFolder); });
     connect(stvFLD_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) LocateFolder(folders_->filePath(current));
