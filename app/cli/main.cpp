@@ -1,6 +1,7 @@
 // faldmark-cli: the program's core without a window, for scripts and cron.
 //
 //   faldmark-cli [--yes | --no] [--verbose] COMMAND ARGUMENTS...
+//   faldmark-cli --version | --help
 //
 // Messages go to stderr; questions are answered by --yes or --no, or refused.
 #include <QCoreApplication>
@@ -11,9 +12,11 @@
 
 #include "cli/application.h"
 #include "cli/commands.h"
+#include "logmgr/logmgr.h"
 #include "platform/consolescreen.h"
 #include "platform/formats.h"
 #include "platform/screen.h"
+#include "platform/version.h"
 
 namespace faldmark::cli {
 namespace {
@@ -21,7 +24,10 @@ namespace {
 const TCommand kCommands[] = {
     {"series", "SITEFOLDER", "open the site's data sources and list their series: index, name, id, type code",
      &Series},
-    {"sites", "", "list the registered sites: name, folder, SiteID, site files present, ticked for download", &Sites},
+    {"sites", "[add FOLDER | add-new NAME | remove NAME]",
+     "list the registered sites: name, folder, SiteID, site files present, ticked for download; add registers a "
+     "site folder (one holding a site.ini), add-new makes the folder NAME with its site.ini in the main logging "
+     "directory and registers it, remove forgets a site and keeps its folder", &Sites},
     {"decrypt", "[--password P | --password-file F | --password -] IN OUT",
      "decrypt a protected file (password: the setting FilePassword unless given; --password-file F and "
      "--password - read it from the first line of F or of standard input, out of the process list)", &Decrypt},
@@ -91,6 +97,12 @@ int main(int argc, char** argv) {
             answers = TConsoleScreen::Answers::No;
         else if (opt == QStringLiteral("--verbose"))
             verbose = true;
+        else if (opt == QStringLiteral("--version")) {
+            // The library's string too: it shows which librillog was loaded.
+            std::printf("faldmark-cli %s\nlibrillog %s\n", FALDMARK_FILE_VERSION,
+                        qPrintable(TLogMgr::VersionStr()));
+            return 0;
+        }
         else if (opt == QStringLiteral("--help")) {
             cli::Usage(QString());
             return 0;

@@ -3,16 +3,50 @@
 // files imported) and lists them.  A site whose folder is missing is left
 // out with a message on stderr; a failed conversion of the old layout lists
 // nothing and fails.
+//
+// "sites add FOLDER", "sites add-new NAME" and "sites remove NAME" change the
+// registered sites as the Add/Remove Sites window does.
+#include <cstdio>
+
 #include "cli/commands.h"
 #include "platform/commatext.h"
 #include "platform/folders.h"
 #include "platform/registryfile.h"
+#include "sites/sitemanager.h"
 #include "sites/sites.h"
 
 namespace faldmark::cli {
+namespace {
+
+int ChangeSites(const QString& verb, const QString& argument) {
+    if (verb == QStringLiteral("add")) {
+        const TAddedSite site = AddSiteFolder(argument);
+        PrintLine(QStringLiteral("added %1 (%2, SiteID %3)").arg(site.Name, site.Folder(), site.SiteID));
+        return 0;
+    }
+    if (verb == QStringLiteral("add-new")) {
+        const TAddedSite site = AddNewSite(TProgramFolders::Standard().MainLogDir, argument);
+        PrintLine(QStringLiteral("added %1 (%2, SiteID %3)").arg(site.Name, site.Folder(), site.SiteID));
+        return 0;
+    }
+    // remove: the folder stays where it is.
+    if (!RemoveSite(argument)) {
+        std::fprintf(stderr, "faldmark-cli: no site named %s is registered\n", qPrintable(argument));
+        return 1;
+    }
+    PrintLine(QStringLiteral("removed %1 (its folder is kept)").arg(argument));
+    return 0;
+}
+
+}  // namespace
 
 int Sites(const QStringList& args) {
-    if (!args.isEmpty()) return Usage(QStringLiteral("sites takes no arguments"));
+    static const QStringList kVerbs = {QStringLiteral("add"), QStringLiteral("add-new"), QStringLiteral("remove")};
+    if (!args.isEmpty()) {
+        if (args.size() != 2 || !kVerbs.contains(args[0]))
+            return Usage(QStringLiteral("sites takes no arguments, or add FOLDER, add-new NAME or remove NAME"));
+        return ChangeSites(args[0], args[1]);
+    }
     // What reading the list stores (conversions, Demo1, flags) in one write.
     RegistryBatch settingsBatch;
     bool conversionFailed = false;

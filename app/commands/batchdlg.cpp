@@ -1,4 +1,6 @@
 #include "commands/batchdlg.h"
+#include "shell/helpbook.h"
+#include "shell/helpwindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -42,7 +44,7 @@ void TBatchDateDialog::AddButtons(QLayout* row, bool withHelp) {
     if (withHelp) {
         auto* help = new QPushButton(QStringLiteral("Help"), this);
         help->setObjectName(QStringLiteral("HelpBtn"));
-        help->setEnabled(false);  // the help file comes with the help commands
+        connect(help, &QPushButton::clicked, this, [] { ShowHelpContext(THelpBook::kBatchStart); });
         row->addWidget(help);
     }
     connect(OKBtn, &QPushButton::clicked, this, &TBatchDateDialog::accept);

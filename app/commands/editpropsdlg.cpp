@@ -1,4 +1,6 @@
 #include "commands/editpropsdlg.h"
+#include "shell/helpbook.h"
+#include "shell/helpwindow.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -31,7 +33,7 @@ TEditPropsDlg::TEditPropsDlg(TPropertyValues& values, QWidget* parent) : QDialog
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     Button1 = new QPushButton(QStringLiteral("Help"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setEnabled(false);  // the help file comes with the help commands
+    connect(Button1, &QPushButton::clicked, this, [] { ShowHelpContext(THelpBook::kProperties); });
 
     auto* grid = new QGridLayout(this);
     auto* property = new QLabel(QStringLiteral("&Property"), this);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "download/downloadrun.h"
 #include "download/nmdialup.h"
 #include "download/rasstates.h"
 
@@ -26,7 +27,7 @@ struct TRasEntry {
     }
 };
 
-class TMNRas : public QObject {
+class TMNRas : public QObject, public TDownloadDialer {
     Q_OBJECT
 public:
     // Room for this many phone-book entries and connections: a phone book
@@ -60,10 +61,11 @@ public:
     void RefreshConnections();
     // At the start of a download run: dials the entry in use when the dial
     // switch is on and no entry is connected yet, and waits for it.
-    void DialIfNeeded();
+    void DialIfNeeded() override;
     // At the end of a run: hangs up what DialIfNeeded dialled, or offers to
     // close a connection that came up during the run.
-    void HangUpIfNeeded();
+    void HangUpIfNeeded() override;
+    bool DialsBeforeDownload() const override { return DialSwitch; }
 
 signals:
     // During a dial, whenever its state changes: the entry, kDialEvent, the

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/screen.h"
+#include "shell/appicon.h"
 
 namespace faldmark {
 
@@ -11,6 +12,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Faldmark"));
     setApplicationDisplayName(QStringLiteral("Faldmark"));
     setQuitOnLastWindowClosed(false);  // the main window ends the program itself
+    // The icon of the desktop entry faldmark.desktop.
+    setWindowIcon(AppIcon());
+    setDesktopFileName(QStringLiteral("faldmark"));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

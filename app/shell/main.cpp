@@ -1,4 +1,5 @@
 #include "shell/main.h"
+#include "shell/helpwindow.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -164,6 +165,12 @@ void TForm1::ConnectCommands() {
     connect(actions_.ToolsCSVEd, &QAction::triggered, this, &TForm1::ToolsCSVEdExecute);
     connect(actions_.ResetToolbars1, &QAction::triggered, this, &TForm1::ResetToolbars1Click);
     connect(actions_.About1, &QAction::triggered, this, &TForm1::About1Click);
+    // A dialog's Help button or F1 opens the help book at its page.
+    connect(this, &TForm1::HelpRequested, this, [](int context) { ShowHelpContext(context); });
+    connect(actions_.AddRemoveSite1, &QAction::triggered, this, &TForm1::AddRemoveSite1Click);
+    connect(actions_.I2S1, &QAction::triggered, this, &TForm1::I2S1Click);
+    connect(actions_.Contents1, &QAction::triggered, this, &TForm1::Contents1Click);
+    connect(actions_.Index1, &QAction::triggered, this, &TForm1::Index1Click);
     connect(actions_.ToRptBtn1, &QAction::triggered, this, &TForm1::ToRptBtn1Click);
     connect(actions_.ShowModelData1, &QAction::triggered, this, &TForm1::ShowModelData1Click);
     connect(actions_.RestoreDefaults1, &QAction::triggered, this, &TForm1::RestoreDefaults1Click);
@@ -482,12 +489,6 @@ void TForm1::ToolsCSVEdExecute() {
 }
 
 void TForm1::ResetToolbars1Click() { windowState_.ResetBars(); }
-
-void TForm1::About1Click() {
-    QMessageBox::about(this, QStringLiteral("About Faldmark"),
-                       QStringLiteral("Faldmark %1\nLivestock-house climate reports\n\nData-source library: %2")
-                           .arg(VersionInfo(QStringLiteral("FileVersion")), TLogMgr::VersionStr()));
-}
 
 void TForm1::ToRptBtn1Click() { SelectReportTab(); }
 

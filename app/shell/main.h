@@ -260,6 +260,13 @@ private:
     void ToolsCSVEdExecute();
     void ResetToolbars1Click();
     void About1Click();
+    // Add/Remove Sites, I2S and help (mainsitemgmt.cpp).
+    void AddRemoveSite1Click();
+    // The site selector read again after the registered sites changed.
+    void RefreshSiteList();
+    void I2S1Click();
+    void Contents1Click();
+    void Index1Click();
     void ToRptBtn1Click();
     // --- the chart frame (mainchart.cpp)
     void BuildChartFrame();

@@ -38,7 +38,7 @@ const ChartCommandText kChartCommands[] = {
 }  // namespace
 
 void TMainActions::Build(QMainWindow* w) {
-    AddRemoveSite1 = Make(w, "AddRemoveSite1", QStringLiteral("Add/Re&move Site..."));
+    AddRemoveSite1 = Make(w, "AddRemoveSite1", QStringLiteral("Add/Re&move Site..."), true);
     FileDownload1 = Make(w, "FileDownload1", QStringLiteral("&Download data..."));
     ViewDownloadLog1 = Make(w, "ViewDownloadLog1", QStringLiteral("View Download &Log..."), true);
     FileExport1 = Make(w, "FileExport1", QStringLiteral("&Export Data ..."));
@@ -64,9 +64,9 @@ void TMainActions::Build(QMainWindow* w) {
     ToolsCSVEd = Make(w, "ToolsCSVEd", QStringLiteral("CS&V Editor..."));
     ResetToolbars1 = Make(w, "ResetToolbars1", QStringLiteral("Reset &Toolbars"), true);
 
-    Contents1 = Make(w, "Contents1", QStringLiteral("&Contents"));
-    Index1 = Make(w, "Index1", QStringLiteral("&Index"));
-    I2S1 = Make(w, "I2S1", QStringLiteral("I&2S"));
+    Contents1 = Make(w, "Contents1", QStringLiteral("&Contents"), true);
+    Index1 = Make(w, "Index1", QStringLiteral("&Index"), true);
+    I2S1 = Make(w, "I2S1", QStringLiteral("I&2S"), true);
     I2S1->setVisible(false);
     About1 = Make(w, "About1", QStringLiteral("&About..."), true);
 

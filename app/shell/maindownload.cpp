@@ -8,6 +8,7 @@
 #include "download/downloadform.h"
 #include "download/downloadrun.h"
 #include "download/ftpbyhttp.h"
+#include "download/mnras.h"
 #include "download/selectdownloadsitesdlg.h"
 #include "platform/inifile.h"
 #include "shell/application.h"
@@ -50,6 +51,9 @@ void TForm1::DownloadData1Click() {
     std::vector<TRegSite*> sites;
     for (const auto& site : sites_) sites.push_back(site.get());
     downloadRun_->SetSites(sites, download_);
+    // The run dials the connection in use first when the preferences ask
+    // for it, and hangs up afterwards.
+    downloadRun_->SetDialer(ras_);
     downloadRun_->SetSharedTemplatesPath(templates_ ? templates_->FileName() : QString());
     QString updateFetched;
     const auto templatesConnection = connect(downloadRun_.get(), &TDownloadRun::sharedTemplatesFetched, this,

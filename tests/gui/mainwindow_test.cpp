@@ -67,7 +67,7 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
     // Without an open site and a current airspace their menus are hidden.
     EXPECT_EQ(shown, (QList<bool>{true, false, false, true, true}));
 
-    ExpectItems(a.FileMenu, {{"Add/Re&move Site...", false},
+    ExpectItems(a.FileMenu, {{"Add/Re&move Site...", true},
                              {"&Download data...", false},
                              {"View Download &Log...", true},
                              {"&Export Data ...", false},
@@ -89,7 +89,7 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
     EXPECT_TRUE(a.HistoricalBatch1->isCheckable());
     // No CSV editor.
     ExpectItems(a.ToolsMenu, {{"CS&V Editor...", false}, {"Reset &Toolbars", true}});
-    ExpectItems(a.HelpMenu, {{"&Contents", false}, {"&Index", false}, {"I&2S", false, false}, {"&About...", true}});
+    ExpectItems(a.HelpMenu, {{"&Contents", true}, {"&Index", true}, {"I&2S", false, false}, {"&About...", true}});
     ExpectItems(a.GridPopup, {{"Set Batch Start ...", false},
                               {"Model Data...", false},
                               {"Show Model Data...", false},
