@@ -68,7 +68,7 @@ TEST_F(GuiTest, MenusAndBarsCarryTheirCaptionsAndOnlyWorkingCommandsAreEnabled) 
     EXPECT_EQ(shown, (QList<bool>{true, false, false, true, true}));
 
     ExpectItems(a.FileMenu, {{"Add/Re&move Site...", true},
-                             {"&Download data...", false},
+                             {"&Download data...", true},
                              {"View Download &Log...", true},
                              {"&Export Data ...", false},
                              {"&Printer Setup ...", true},
