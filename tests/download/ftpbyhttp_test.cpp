@@ -13,50 +13,19 @@
 #include <QTimer>
 
 #include "download/ftpbyhttp.h"
+#include "serverfixture.h"
 #include "tempdir.h"
 
 using namespace faldmark;
 
 namespace {
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "download_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-    return *QCoreApplication::instance();
-}
+using dltest::App;
 
-// The test server, stopped (its stdin closed) when this goes.
-class TestServer {
-public:
-    explicit TestServer(const std::string& root, QStringList extra = {}) {
-        App();
-        process_.setProgram(QStringLiteral("python3"));
-        process_.setArguments(QStringList{QStringLiteral(FALDMARK_DOWNLOAD_TESTSERVER), QString::fromStdString(root),
-                                          QStringLiteral("--lifetime"), QStringLiteral("60")} +
-                              extra);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (!process_.waitForStarted(10000)) return;
-        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
-        }
-        port_ = process_.readLine().trimmed().toInt();
-    }
-    ~TestServer() {
-        process_.closeWriteChannel();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(2000);
-        }
-    }
-    int Port() const { return port_; }
-    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
-
-private:
-    QProcess process_;
-    int port_ = 0;
+// The loopback test server, rooted at a temporary folder.
+struct TestServer : dltest::Server {
+    explicit TestServer(const std::string& root, QStringList extra = {})
+        : dltest::Server(QString::fromStdString(root), std::move(extra)) {}
 };
 
 class FtpByHttpTest : public ::testing::Test {

@@ -20,20 +20,14 @@
 #include "platform/commatext.h"
 #include "platform/encr.h"
 #include "platform/inifile.h"
+#include "serverfixture.h"
 #include "tempdir.h"
 
 using namespace faldmark;
 
 namespace {
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "download_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-    return *QCoreApplication::instance();
-}
+using dltest::App;
 
 struct Outcome {
     int code = -1;
