@@ -33,9 +33,8 @@ packages=$(sed -n 's/^Package: *//p' "$deb_dir/control")
 # The ELF files of a staged package: programs and shared libraries.
 elf_files() {
   find "$1" -type f ! -path "$1/DEBIAN/*" | while read -r f; do
-    [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] && echo "$f"
+    if [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ]; then echo "$f"; fi
   done
-  return 0
 }
 
 # Staged first, so that the others' dependencies on the library are read
@@ -43,7 +42,7 @@ elf_files() {
 ordered=$(echo "$packages" | grep '^librillog[0-9]'; echo "$packages" | grep -v '^librillog[0-9]')
 for package in $ordered; do
   root="$work/$package"
-  DESTDIR="$root" cmake --install "$build" --prefix /usr --component "$package" --strip > "$work/$package.install.log" \
+  DESTDIR="$root" cmake --install "$build" --prefix /usr --component "$package" > "$work/$package.install.log" \
     || { cat "$work/$package.install.log" >&2; exit 1; }
   [ -d "$root/usr" ] || { echo "make-debs: the build installs nothing for $package" >&2; exit 1; }
   find "$root" -type d -exec chmod 0755 {} +
@@ -61,8 +60,16 @@ for package in $ordered; do
     chmod 0644 "$root/DEBIAN/symbols"
   fi
 
-  : > "$work/$package.substvars"
+  # Stripped as Debian strips: no symbols, no compiler notes.
   elves=$(elf_files "$root")
+  for f in $elves; do
+    case "$f" in
+      *.so|*.so.*) strip --remove-section=.comment --remove-section=.note --strip-unneeded "$f" ;;
+      *) strip --remove-section=.comment --remove-section=.note "$f" ;;
+    esac
+  done
+
+  : > "$work/$package.substvars"
   if [ -n "$elves" ]; then
     # shellcheck disable=SC2086 # one argument per file
     (cd "$work" && dpkg-shlibdeps -T"$package.substvars" -S"$work/librillog2" $elves)

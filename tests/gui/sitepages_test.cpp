@@ -31,8 +31,8 @@ using namespace faldmark;
 
 namespace {
 
-const QStringList kOverviewHeadings = {" ", "Pigs", "Temp", "RH", "Heat", "Water", "WaterBird", "Feed", "Weight"};
-const QStringList kReportHeadings = {"",   "Pigs", "Temp",     "TempMin", "TempMax", "RH",     "Fan", "Heat",
+const QStringList kOverviewHeadings = {" ", "Birds", "Temp", "RH", "Heat", "Water", "WaterBird", "Feed", "Weight"};
+const QStringList kReportHeadings = {"",   "Birds", "Temp",     "TempMin", "TempMax", "RH",     "Fan", "Heat",
                                      "Water", "WaterBird", "Feed", "FeedBird", "Weight", "Outside", ""};
 
 class SitePagesTest : public GuiTest {
@@ -128,12 +128,12 @@ TEST_F(SitePagesTest, TheOverviewsFiguresShowTheirAgeAndEmptyCellsArePaleYellow)
     QString text;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.daysAgo);
-        const QDate start = QDate::currentDate().addDays(-60 - c.daysAgo);
+        const QDate start = QDate::currentDate().addDays(-90 - c.daysAgo);  // the demo farm's 90 days
         Farmgen({QStringLiteral("demo"), logDir + QStringLiteral("Demo1"), QStringLiteral("--replace"),
                  QStringLiteral("--start"), start.toString(Qt::ISODate)});
         // House 4 reports fewer columns: its Weight cell is empty.
         TIniFile(farm + QStringLiteral("site.ini"))
-            .WriteString(QStringLiteral("House 4"), QStringLiteral("ReportCols"), QStringLiteral("Pigs,Temp,RH,Heat"));
+            .WriteString(QStringLiteral("House 4"), QStringLiteral("ReportCols"), QStringLiteral("Birds,Temp,RH,Heat"));
         auto w = StartOnFarm();
         TOverviewGridView* g = w->OverviewGrid();
         EXPECT_EQ(g->Age(), c.age);
@@ -368,7 +368,7 @@ TEST_F(SitePagesTest, ModelDataColourTheFiguresAndFollowThemInBlue) {
     });
     w->Actions().ModelData1->trigger();
     Run(50);
-    EXPECT_EQ(offered, (QStringList{"broiler-targets.mdl", "H12025-02-04.mdl"}));
+    EXPECT_EQ(offered, (QStringList{"broiler-targets.mdl", "H12025-01-03.mdl"}));
     TAirspace& house = *w->CurrentAirspace();
     ASSERT_TRUE(house.ModelLoaded);
     TReportGridView* g = w->ReportGrid();

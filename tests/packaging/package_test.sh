@@ -97,7 +97,7 @@ done
 
 if command -v lintian > /dev/null; then
   # Errors and warnings fail; what lintian only notes is shown.
-  lintian --fail-on error,warning --display-info --no-tag-display-limit \
+  lintian --fail-on error,warning --display-info --tag-display-limit 0 \
     "$(deb faldmark)" "$(deb librillog2)" "$(deb librillog-dev)" > "$scratch/lintian.log" 2>&1 \
     || { cat "$scratch/lintian.log"; fail "lintian found errors or warnings"; }
   cat "$scratch/lintian.log"
