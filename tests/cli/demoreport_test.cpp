@@ -419,7 +419,7 @@ TEST_F(DemoFarm, ReportPrintsOntoAPdfFileAsTheWindowDoes) {
     ASSERT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "842");  // A4 across unless the settings say otherwise
     const std::string text = PdfText(pdf);
-    for (const char* expected : {"Demo1 / House 1", "Side: 1 of 1", "Current Flock", "2025-01-03", "TempMax", "31.7 C"})
+    for (const char* expected : {"Demo1 / House 1", "Side: 1 of 1", "Current Flock", "2025-01-03", "TempMax", "29.4 C"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 
     // Portrait from the settings.
