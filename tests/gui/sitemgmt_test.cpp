@@ -171,6 +171,7 @@ TEST_F(SiteManagementWindowTest, AboutTellsTheVersionsAndTheLicences) {
         versions = about->findChild<QLabel*>("VersionLabel")->text();
         licences = about->findChild<QTextBrowser*>("LicenceText")->toPlainText();
         licencesHtml = about->findChild<QTextBrowser*>("LicenceText")->toHtml();
+        about->grab().save(QStringLiteral(SCREENSHOT_DIR "about.png"));
         about->accept();
     });
     w->Actions().About1->trigger();
