@@ -1,9 +1,11 @@
 #include "download/ftpbyhttp.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/atomicfile.h"
@@ -61,13 +63,98 @@ void TFtpByHttp::SetCancel(bool cancel) {
     if (cancel && current_) current_->abort();
 }
 
-int TFtpByHttp::Attempt(const QString& url, const QByteArray* postBody, int timeoutMs) {
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+constexpr int kMaxRedirects = 5;
+constexpr int kRateCheckMs = 250;
+
+int PortOf(const QUrl& url) {
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+QString HostOf(const QUrl& url) { return url.host() + u':' + QString::number(PortOf(url)); }
+
+bool SameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortOf(a) == PortOf(b);
+}
+
+// "host:port/path": what was asked, for messages.
+QString Asked(const QUrl& url) { return HostOf(url) + url.path(QUrl::FullyDecoded); }
+
+QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 3); }
+
+}  // namespace
+
+int TFtpByHttp::Attempt(const QString& url, const Target& target, const QByteArray* postBody, int timeoutMs) {
     body_.clear();
-    QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(timeoutMs > 0 ? timeoutMs : readTimeoutMs_);
+    failure_.clear();
+    finalFailure_ = false;
+    writeError_ = nullptr;
+    received_ = 0;
+    const QUrl address(url);
+    const int readTimeout = timeoutMs > 0 ? timeoutMs : readTimeoutMs_;
+    QNetworkRequest request{address};
+    request.setTransferTimeout(readTimeout);
+    // Every redirect is looked at before it is followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     if (postBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = postBody ? manager_.post(request, *postBody) : manager_.get(request);
+    // Qt stops reading the socket while this much waits unread: the body
+    // never gathers in memory beyond it.
+    reply->setReadBufferSize(kReadChunk);
     current_ = reply;
+    QString stopReason;
+    auto stop = [&](const QString& why, bool final) {
+        if (!stopReason.isEmpty()) return;
+        stopReason = why;
+        finalFailure_ = final;
+        reply->abort();
+    };
+    auto good = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2; };
+    auto readBody = [&] {
+        while (stopReason.isEmpty() && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(kReadChunk);
+            if (chunk.isEmpty()) break;
+            received_ += chunk.size();
+            if (received_ > target.maxBytes) {
+                stop(QStringLiteral("the answer is larger than %1 bytes (%2)").arg(target.maxBytes).arg(Asked(address)), true);
+                return;
+            }
+            if (!target.sink) {
+                body_ += chunk;
+            } else if (good()) {
+                try {
+                    target.sink->Write(chunk);
+                } catch (const Error& e) {
+                    writeError_ = std::current_exception();
+                    stop(e.Message(), true);
+                }
+            }
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > target.maxBytes)
+            stop(QStringLiteral("the answer of %1 bytes is larger than %2 bytes (%3)")
+                     .arg(length.toLongLong())
+                     .arg(target.maxBytes)
+                     .arg(Asked(address)),
+                 true);
+    });
+    connect(reply, &QNetworkReply::redirected, this, [&](const QUrl& to) {
+        const QUrl next = address.resolved(to);
+        if (SameOrigin(address, next)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        stop(QStringLiteral("redirected from %1 to another server (%2): refused")
+                 .arg(Asked(address), next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
+             true);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, readBody);
     bool begun = false;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, &begun](qint64 received, qint64 total) {
         if (!begun && total > 0) {
@@ -76,47 +163,91 @@ int TFtpByHttp::Attempt(const QString& url, const QByteArray* postBody, int time
         }
         emit work(received);
     });
+    // A trickle that keeps the read time-out from firing is still a
+    // time-out: after the read time-out's grace the answer must average the
+    // minimum rate.
+    QElapsedTimer clock;
+    clock.start();
+    QTimer rateCheck;
+    rateCheck.setInterval(kRateCheckMs);
+    connect(&rateCheck, &QTimer::timeout, this, [&] {
+        const qint64 elapsed = clock.elapsed();
+        if (minimumRate_ <= 0 || elapsed <= readTimeout) return;
+        if (received_ < (elapsed - readTimeout) * minimumRate_ / 1000)
+            stop(QStringLiteral("time-out: %1 sent %2 bytes in %3 s, slower than %4 bytes/s")
+                     .arg(Asked(address))
+                     .arg(received_)
+                     .arg(Seconds(elapsed))
+                     .arg(minimumRate_),
+                 false);
+    });
+    rateCheck.start();
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
+    rateCheck.stop();
     current_ = nullptr;
-    if (reply->isOpen()) body_ = reply->readAll();
+    if (reply->isOpen()) readBody();
     int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Errors below 200 are the connection's (refused, dropped, timed out,
     // aborted, the proxy's): the answer, if any began, is not whole.
     const QNetworkReply::NetworkError error = reply->error();
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) code = 0;
+    if (!stopReason.isEmpty()) {
+        code = 0;
+        failure_ = stopReason;
+    } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+        code = 0;
+        if (cancel_)
+            failure_ = QStringLiteral("cancelled");
+        else if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
+            failure_ = QStringLiteral("time-out: nothing from %1 for %2 s").arg(Asked(address), Seconds(readTimeout));
+        else
+            failure_ = reply->errorString() + QStringLiteral(" (%1)").arg(Asked(address));
+    } else if (code / 100 != 2) {
+        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        failure_ = QStringLiteral("%1 %2 (%3)").arg(code).arg(phrase, Asked(address));
+    }
     reply->disconnect(this);
     reply->deleteLater();
     if (code == 0) body_.clear();
     return code;
 }
 
-void TFtpByHttp::Request() {
+void TFtpByHttp::Request(qint64 maxBytes, const std::function<std::unique_ptr<AtomicWriter>()>& makeSink) {
     QString url = url_;
     url.replace(u' ', QStringLiteral("%20"));
     emit transferStart();
     ++counters_.requests;
     if (!url.contains(QStringLiteral("//"))) url.prepend(QStringLiteral("http://"));
     int code = 0;
-    for (int attempt = 0; attempt <= retries_; ++attempt) {
-        if (cancel_) {
-            emit transferEnd();
-            throw FtpCancelledError();
+    try {
+        for (int attempt = 0; attempt <= retries_; ++attempt) {
+            if (cancel_) throw FtpCancelledError();
+            std::unique_ptr<AtomicWriter> sink = makeSink ? makeSink() : nullptr;
+            code = Attempt(url, {maxBytes, sink.get()});
+            responseCode_ = code;
+            emit getAttempt(url, attempt, code);
+            // A file that cannot be written is not the server's fault: no
+            // attempt again, and its own reason ("No space left on device").
+            if (writeError_) std::rethrow_exception(writeError_);
+            if (code == 408) ++counters_.timeouts;
+            if (code / 100 == 2 && sink) sink->Commit();
+            if (code != 0 && code != 408 && code != 504) break;
+            if (!cancel_) emit attemptFailed(failure_);
+            if (finalFailure_) break;
+            ++counters_.retries;
         }
-        code = Attempt(url);
-        responseCode_ = code;
-        emit getAttempt(url, attempt, code);
-        if (code == 408) ++counters_.timeouts;
-        if (code != 0 && code != 408 && code != 504) break;
-        ++counters_.retries;
+    } catch (...) {
+        emit transferEnd();
+        throw;
     }
     emit transferEnd();
+    if (cancel_ && code == 0) throw FtpCancelledError();
     if (code / 100 != 2) {
         ++counters_.failures;
-        throw Error(QStringLiteral("Http: Server Error"));
+        throw HttpError(failure_);
     }
-    counters_.bytes += quint32(body_.size());
+    counters_.bytes += quint32(received_);
 }
 
 void TFtpByHttp::List() {
@@ -140,10 +271,9 @@ void TFtpByHttp::List() {
     emit transferEnd();
 }
 
-void TFtpByHttp::Get(const QString& name, const QString& localFile) {
+void TFtpByHttp::Get(const QString& name, const QString& localFile, qint64 maxBytes) {
     SetUrl(name);
-    Request();
-    WriteFileAtomically(localFile, body_);
+    Request(maxBytes, [&localFile] { return std::make_unique<AtomicWriter>(localFile, WriteRule::FromServer()); });
 }
 
 void TFtpByHttp::PostForm(const QString& url, const QByteArray& body, int timeoutMs) {
@@ -151,20 +281,20 @@ void TFtpByHttp::PostForm(const QString& url, const QByteArray& body, int timeou
     if (!address.contains(QStringLiteral("//"))) address.prepend(QStringLiteral("http://"));
     emit transferStart();
     ++counters_.requests;
-    const int code = Attempt(address, &body, timeoutMs);
+    const int code = Attempt(address, {}, &body, timeoutMs);
     responseCode_ = code;
     emit getAttempt(address, 0, code);
     emit transferEnd();
     if (code / 100 != 2) {
         ++counters_.failures;
-        throw Error(QStringLiteral("Http: Server Error"));
+        throw HttpError(failure_);
     }
-    counters_.bytes += quint32(body_.size());
+    counters_.bytes += quint32(received_);
 }
 
-const QByteArray& TFtpByHttp::Fetch(const QString& name) {
+const QByteArray& TFtpByHttp::Fetch(const QString& name, qint64 maxBytes) {
     SetUrl(name);
-    Request();
+    Request(maxBytes);
     return body_;
 }
 
