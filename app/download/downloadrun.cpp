@@ -289,7 +289,9 @@ TDownloadOutcome TDownloadRun::Run() {
     NoteSitesNotReached(cancelled_ ? QStringLiteral("not reached: the run was cancelled")
                                    : QStringLiteral("not reached: the run ended early"));
     outcome_.counters = client_.Counters();
-    if (reportDue_ && settings_.sendReport) SendReport();
+    // After Cancel nothing more goes out, the report neither: the user
+    // stopped the run, and the window closes at once.
+    if (reportDue_ && settings_.sendReport && !cancelled_) SendReport();
     try {
         if (dialer_) dialer_->HangUpIfNeeded();
     } catch (const std::exception&) {
@@ -319,8 +321,7 @@ void TDownloadRun::SendReport() {
     }
     for (TRegSite* site : sites_) site->ResetDownloadStage();
     try {
-        // A cancelled run still reports, but does not wait long for it.
-        client_.PostForm(settings_.hosts.reportUrl, ReportBody(values), cancelled_ ? 2000 : 0);
+        client_.PostForm(settings_.hosts.reportUrl, ReportBody(values));
     } catch (const std::exception&) {
         // The report is a courtesy: its failure changes nothing.
     }

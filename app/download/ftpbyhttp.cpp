@@ -277,6 +277,7 @@ void TFtpByHttp::Get(const QString& name, const QString& localFile, qint64 maxBy
 }
 
 void TFtpByHttp::PostForm(const QString& url, const QByteArray& body, int timeoutMs) {
+    if (cancel_) throw FtpCancelledError();
     QString address = url;
     if (!address.contains(QStringLiteral("//"))) address.prepend(QStringLiteral("http://"));
     emit transferStart();

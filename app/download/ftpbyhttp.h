@@ -118,9 +118,9 @@ public:
     void Get(const QString& name, const QString& localFile, qint64 maxBytes = kMaxFileBytes);
     // Posts a form body (application/x-www-form-urlencoded) to a full
     // address, once, counted like any request; throws Error without a 2xx
-    // answer.  The cancel flag does not stop it (a cancelled run still
-    // reports); timeoutMs, when positive, bounds its wait instead of the
-    // read time-out.
+    // answer.  Like every request it is refused once the cancel flag is set
+    // (nothing goes out after Cancel); timeoutMs, when positive, bounds its
+    // wait instead of the read time-out.
     void PostForm(const QString& url, const QByteArray& body, int timeoutMs = 0);
     // Fetches name like Get and returns its body, kept in memory only.
     const QByteArray& Fetch(const QString& name, qint64 maxBytes = kMaxPageBytes);

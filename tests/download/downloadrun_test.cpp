@@ -212,7 +212,8 @@ TEST_F(DownloadRunTest, CancelDuringTheSiteLoop) {
     EXPECT_TRUE(LogText().contains(QStringLiteral("\tCancelling Download...")));
     EXPECT_FALSE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-27-0000.qkd")));
     EXPECT_TRUE(screen_.questions.isEmpty());  // no update offered
-    EXPECT_EQ(Fetch(QStringLiteral("/_/hits/report/qk_report.php")), QByteArray("1"));
+    // No request after Cancel: not even the report.
+    EXPECT_EQ(Fetch(QStringLiteral("/_/hits/report/qk_report.php")), QByteArray("0"));
 }
 
 TEST_F(DownloadRunTest, UpdateOfferedStoredAndNeverRun) {
