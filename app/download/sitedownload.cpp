@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "platform/formats.h"
 #include "platform/helpers.h"
 #include "platform/inifile.h"
+#include "platform/inireg.h"
+#include "platform/registryfile.h"
 #include "platform/screen.h"
 
 namespace faldmark {
@@ -199,6 +202,52 @@ int TSiteDownload::CheckAccess() {
     return grant.result;
 }
 
+namespace {
+
+// The log files' bookkeeping in rounds: the files fetched in a round reach
+// the disk together (one file-system sync) and only then are LastQKDDownload
+// and the failed files stored, together (one registry write) - rather than
+// two disk syncs and a registry write for every file.  A run killed within a
+// round fetches that round's files again; nothing recorded is ever missing.
+class TLogRounds {
+public:
+    static constexpr int kRoundMs = 250;
+    TLogRounds(TIniReg& reg, QString folder) : reg_(reg), folder_(std::move(folder)) { clock_.start(); }
+    ~TLogRounds() {
+        try {
+            End();
+        } catch (const std::exception&) {
+            // An error already on its way out wins; the round is fetched again.
+        }
+    }
+    void SetFailed(const QStringList& failed) { failed_ = JoinCommaText(failed); }
+    void SetLast(TDateTime last) { last_ = last; }
+    // After a file: ends the round when its time is up.
+    void Next() {
+        if (clock_.elapsed() >= kRoundMs) End();
+    }
+    void End() {
+        clock_.restart();
+        if (!failed_ && !last_) return;
+        SyncFileSystem(folder_);
+        RegistryBatch batch(reg_.File());
+        if (failed_) reg_.WriteString(QLatin1String(TSiteDownload::kFailedLogsValue), *failed_);
+        if (last_) reg_.WriteDateTime(QStringLiteral("LastQKDDownload"), *last_);
+        batch.Commit();
+        failed_.reset();
+        last_.reset();
+    }
+
+private:
+    TIniReg& reg_;
+    QString folder_;
+    std::optional<QString> failed_;
+    std::optional<TDateTime> last_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace
+
 void TSiteDownload::FetchNewLogs() {
     site_.LastQKDDownload = site_.Reg.ReadDateTime(QStringLiteral("LastQKDDownload"), 0);
     QStringList failed = SplitCommaText(site_.Reg.ReadString(QLatin1String(kFailedLogsValue), QString()));
@@ -229,26 +278,36 @@ void TSiteDownload::FetchNewLogs() {
                                   QStringLiteral(" "), 0);
     const int n = int(wanted.size());
     int k = 0;
+    TLogRounds rounds(site_.Reg, site_.Folder);
+    deferSync_ = true;
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{deferSync_};
     for (const TRemoteFile* file : wanted) {
         ++k;
         context_.reporter->LogMessage(QString(), QStringLiteral("Data file %1 of %2").arg(k).arg(n), -1);
         Screen().SetProgress(k * 100 / n);
         const bool fetched = FetchFile(DataFolderURL(), file->name, site_.FileKey.toLatin1(), site_.Folder + file->name);
-        const qsizetype known = failed.indexOf(file->name);
+        qsizetype known = -1;
+        for (qsizetype i = 0; i < failed.size() && known < 0; ++i)
+            if (failed[i].compare(file->name, Qt::CaseInsensitive) == 0) known = i;
         if (fetched && known >= 0) {
             failed.removeAt(known);
-            site_.Reg.WriteString(QLatin1String(kFailedLogsValue), JoinCommaText(failed));
+            rounds.SetFailed(failed);
         } else if (!fetched && known < 0) {
-            // Remembered before LastQKDDownload passes it, so that the next
-            // run fetches it again whatever happens to this one.
+            // Stored with (never after) a LastQKDDownload that passes it, so
+            // that the next run fetches it again whatever happens to this one.
             failed << file->name;
-            site_.Reg.WriteString(QLatin1String(kFailedLogsValue), JoinCommaText(failed));
+            rounds.SetFailed(failed);
         }
         if (fetched && file->dateTime > site_.LastQKDDownload) {
             site_.LastQKDDownload = file->dateTime;
-            site_.Reg.WriteDateTime(QStringLiteral("LastQKDDownload"), file->dateTime);
+            rounds.SetLast(file->dateTime);
         }
+        rounds.Next();
     }
+    rounds.End();
 }
 
 bool TSiteDownload::UpdateSiteFiles() {
@@ -358,7 +417,9 @@ std::optional<QByteArray> TSiteDownload::FetchPlain(const QString& remoteFolder,
 
 bool TSiteDownload::Store(const QString& name, const QByteArray& plain, const QString& localPath) {
     try {
-        WriteFileAtomically(localPath, plain, WriteRule::FromServer());
+        WriteRule rule = WriteRule::FromServer();
+        rule.sync = !deferSync_;
+        WriteFileAtomically(localPath, plain, rule);
     } catch (const Error& e) {
         FileFailed(name, e.Message());
         return false;

@@ -112,6 +112,7 @@ private:
     bool finished_ = false;
     bool templatesFetched_ = false;
     int failedFiles_ = 0;
+    bool deferSync_ = false;  // the log files' rounds sync the disk once
     QString problem_;
 };
 
