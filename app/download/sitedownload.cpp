@@ -129,6 +129,9 @@ bool TSiteDownload::DownloadSite() {
     templatesFetched_ = false;
     failedFiles_ = 0;
     problem_.clear();
+    // Only this run writes the site's downloaded files now (the run's lock):
+    // what a killed writer left is removed.
+    RemoveAbandonedTemporaries();
     out.LogMessage(QString(), QStringLiteral("Verifying user access..."), 1);
 
     const int r = CheckAccess();
@@ -158,9 +161,6 @@ bool TSiteDownload::DownloadSite() {
         return true;
     }
     site_.DownloadStage = kStageUpdating;
-    // Only this run writes the site's downloaded files now (the run's lock):
-    // what a killed writer left is removed.
-    RemoveAbandonedTemporaries();
     finished_ = true;
 
     out.LogMessage(name + QStringLiteral(" : Checking for new data..."), QStringLiteral(" "), 0);

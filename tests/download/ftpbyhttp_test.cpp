@@ -166,7 +166,9 @@ TEST_F(FtpByHttpTest, RetriesOnlyNoAnswer408And504) {
             EXPECT_TRUE(e.Message().startsWith(u"Http: Server Error: ")) << e.Message().toStdString();
             // The reason names what was asked, and the code when one came.
             EXPECT_TRUE(e.Message().contains(server_.Host() + path)) << e.Message().toStdString();
-            if (c.code != 0) EXPECT_TRUE(e.Message().contains(QString::number(c.code)));
+            if (c.code != 0) {
+                EXPECT_TRUE(e.Message().contains(QString::number(c.code)));
+            }
         }
         ASSERT_EQ(int(attempts_.size()), c.attempts);
         for (int i = 0; i < c.attempts; ++i) {
