@@ -33,7 +33,7 @@ TFtpByHttp::TFtpByHttp(QObject* parent) : QObject(parent) {
     manager_.setProxy(QNetworkProxy::NoProxy);
 }
 
-TFtpByHttp::~TFtpByHttp() = default;
+TFtpByHttp::~TFtpByHttp() { pending_.reset(); }
 
 void TFtpByHttp::ApplySettings(const HttpClientSettings& settings) {
     SetReadTimeout(settings.timeoutSeconds > 0 ? settings.timeoutSeconds * 1000 : 10000);
@@ -60,7 +60,9 @@ void TFtpByHttp::SetUrl(const QString& name) { url_ = name.startsWith(u'/') ? ho
 
 void TFtpByHttp::SetCancel(bool cancel) {
     cancel_ = cancel;
-    if (cancel && current_) current_->abort();
+    if (!cancel) return;
+    if (current_) current_->abort();
+    pending_.reset();
 }
 
 namespace {
@@ -87,144 +89,226 @@ QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'g', 3)
 
 }  // namespace
 
-int TFtpByHttp::Attempt(const QString& url, const Target& target, const QByteArray* postBody, int timeoutMs) {
-    body_.clear();
-    failure_.clear();
-    finalFailure_ = false;
-    writeError_ = nullptr;
-    received_ = 0;
-    const QUrl address(url);
-    const int readTimeout = timeoutMs > 0 ? timeoutMs : readTimeoutMs_;
-    QNetworkRequest request{address};
-    request.setTransferTimeout(readTimeout);
-    // Every redirect is looked at before it is followed.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    if (postBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply = postBody ? manager_.post(request, *postBody) : manager_.get(request);
-    // Qt stops reading the socket while this much waits unread: the body
-    // never gathers in memory beyond it.
-    reply->setReadBufferSize(kReadChunk);
-    current_ = reply;
-    QString stopReason;
-    auto stop = [&](const QString& why, bool final) {
-        if (!stopReason.isEmpty()) return;
-        stopReason = why;
+// One request on its way: its reply and the reading of its body under the
+// limits.  Made and waited for by Attempt, or made ahead by Prefetch and
+// taken by the Fetch of the same address.
+class TFtpByHttp::Transfer {
+public:
+    Transfer(TFtpByHttp& client, const QString& url, const Target& target, const QByteArray* postBody, int timeoutMs)
+        : client_(client), url_(url), address_(url), target_(target),
+          readTimeout_(timeoutMs > 0 ? timeoutMs : client.readTimeoutMs_) {
+        QNetworkRequest request{address_};
+        request.setTransferTimeout(readTimeout_);
+        // Every redirect is looked at before it is followed.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setMaximumRedirectsAllowed(kMaxRedirects);
+        if (postBody)
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        reply_ = postBody ? client.manager_.post(request, *postBody) : client.manager_.get(request);
+        // Qt stops reading the socket while this much waits unread: the body
+        // never gathers in memory beyond it.
+        reply_->setReadBufferSize(kReadChunk);
+        QObject::connect(reply_, &QNetworkReply::metaDataChanged, &timer_, [this] { CheckLength(); });
+        QObject::connect(reply_, &QNetworkReply::redirected, &timer_, [this](const QUrl& to) { CheckRedirect(to); });
+        QObject::connect(reply_, &QNetworkReply::readyRead, &timer_, [this] { ReadBody(); });
+        QObject::connect(reply_, &QNetworkReply::downloadProgress, &timer_, [this](qint64 received, qint64 total) {
+            if (!waited_) return;
+            if (!begun_ && total > 0) {
+                begun_ = true;
+                emit client_.workBegin(total);
+            }
+            emit client_.work(received);
+        });
+        QObject::connect(reply_, &QNetworkReply::finished, &timer_, [this] {
+            if (loop_) loop_->quit();
+        });
+        // A trickle that keeps the read time-out from firing is still a
+        // time-out: after the read time-out's grace the answer must average
+        // the minimum rate.
+        clock_.start();
+        timer_.setInterval(kRateCheckMs);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { CheckRate(); });
+        timer_.start();
+    }
+    ~Transfer() {
+        QObject::disconnect(reply_, nullptr, &timer_, nullptr);
+        if (!reply_->isFinished()) reply_->abort();
+        reply_->deleteLater();
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    const QString& Url() const { return url_; }
+    QNetworkReply* Reply() const { return reply_; }
+
+    // Waits for the whole answer and hands it to the client (body_ when
+    // there is no sink, failure_, received_, ...); the response code, 0
+    // without a whole answer.
+    int Finish() {
+        waited_ = true;
+        if (!reply_->isFinished()) {
+            QEventLoop loop;
+            loop_ = &loop;
+            loop.exec();
+            loop_ = nullptr;
+        }
+        timer_.stop();
+        if (reply_->isOpen()) ReadBody();
+        int code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // Errors below 200 are the connection's (refused, dropped, timed
+        // out, aborted, the proxy's): the answer, if any began, is not whole.
+        const QNetworkReply::NetworkError error = reply_->error();
+        QString failure;
+        if (!stopReason_.isEmpty()) {
+            code = 0;
+            failure = stopReason_;
+        } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+            code = 0;
+            if (client_.cancel_)
+                failure = QStringLiteral("cancelled");
+            else if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
+                failure = QStringLiteral("time-out: nothing from %1 for %2 s").arg(Asked(address_), Seconds(readTimeout_));
+            else
+                failure = reply_->errorString() + QStringLiteral(" (%1)").arg(Asked(address_));
+        } else if (code / 100 != 2) {
+            const QString phrase = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            failure = QStringLiteral("%1 %2 (%3)").arg(code).arg(phrase, Asked(address_));
+        }
+        client_.failure_ = failure;
+        client_.finalFailure_ = finalFailure_;
+        client_.writeError_ = writeError_;
+        client_.received_ = received_;
+        client_.body_ = code == 0 ? QByteArray() : std::move(body_);
+        return code;
+    }
+
+    void Abort() { reply_->abort(); }
+
+private:
+    void Stop(const QString& why, bool final) {
+        if (!stopReason_.isEmpty()) return;
+        stopReason_ = why;
         finalFailure_ = final;
-        reply->abort();
-    };
-    auto good = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2; };
-    auto readBody = [&] {
-        while (stopReason.isEmpty() && reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(kReadChunk);
+        reply_->abort();
+    }
+    bool Good() const { return reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 2; }
+    void ReadBody() {
+        while (stopReason_.isEmpty() && reply_->bytesAvailable() > 0) {
+            const QByteArray chunk = reply_->read(kReadChunk);
             if (chunk.isEmpty()) break;
             received_ += chunk.size();
-            if (received_ > target.maxBytes) {
-                stop(QStringLiteral("the answer is larger than %1 bytes (%2)").arg(target.maxBytes).arg(Asked(address)), true);
+            if (received_ > target_.maxBytes) {
+                Stop(QStringLiteral("the answer is larger than %1 bytes (%2)").arg(target_.maxBytes).arg(Asked(address_)),
+                     true);
                 return;
             }
-            if (!target.sink) {
+            if (!target_.sink) {
                 body_ += chunk;
-            } else if (good()) {
+            } else if (Good()) {
                 try {
-                    target.sink->Write(chunk);
+                    target_.sink->Write(chunk);
                 } catch (const Error& e) {
                     writeError_ = std::current_exception();
-                    stop(e.Message(), true);
+                    Stop(e.Message(), true);
                 }
             }
         }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [&] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > target.maxBytes)
-            stop(QStringLiteral("the answer of %1 bytes is larger than %2 bytes (%3)")
+    }
+    void CheckLength() {
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > target_.maxBytes)
+            Stop(QStringLiteral("the answer of %1 bytes is larger than %2 bytes (%3)")
                      .arg(length.toLongLong())
-                     .arg(target.maxBytes)
-                     .arg(Asked(address)),
+                     .arg(target_.maxBytes)
+                     .arg(Asked(address_)),
                  true);
-    });
-    connect(reply, &QNetworkReply::redirected, this, [&](const QUrl& to) {
-        const QUrl next = address.resolved(to);
-        if (SameOrigin(address, next)) {
-            emit reply->redirectAllowed();
+    }
+    void CheckRedirect(const QUrl& to) {
+        const QUrl next = address_.resolved(to);
+        if (SameOrigin(address_, next)) {
+            emit reply_->redirectAllowed();
             return;
         }
-        stop(QStringLiteral("redirected from %1 to another server (%2): refused")
-                 .arg(Asked(address), next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
+        Stop(QStringLiteral("redirected from %1 to another server (%2): refused")
+                 .arg(Asked(address_), next.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
              true);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, readBody);
-    bool begun = false;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, &begun](qint64 received, qint64 total) {
-        if (!begun && total > 0) {
-            begun = true;
-            emit workBegin(total);
-        }
-        emit work(received);
-    });
-    // A trickle that keeps the read time-out from firing is still a
-    // time-out: after the read time-out's grace the answer must average the
-    // minimum rate.
-    QElapsedTimer clock;
-    clock.start();
-    QTimer rateCheck;
-    rateCheck.setInterval(kRateCheckMs);
-    connect(&rateCheck, &QTimer::timeout, this, [&] {
-        const qint64 elapsed = clock.elapsed();
-        if (minimumRate_ <= 0 || elapsed <= readTimeout) return;
-        if (received_ < (elapsed - readTimeout) * minimumRate_ / 1000)
-            stop(QStringLiteral("time-out: %1 sent %2 bytes in %3 s, slower than %4 bytes/s")
-                     .arg(Asked(address))
+    }
+    void CheckRate() {
+        const qint64 elapsed = clock_.elapsed();
+        const qint64 rate = client_.minimumRate_;
+        if (rate <= 0 || elapsed <= readTimeout_) return;
+        if (received_ < (elapsed - readTimeout_) * rate / 1000)
+            Stop(QStringLiteral("time-out: %1 sent %2 bytes in %3 s, slower than %4 bytes/s")
+                     .arg(Asked(address_))
                      .arg(received_)
                      .arg(Seconds(elapsed))
-                     .arg(minimumRate_),
+                     .arg(rate),
                  false);
-    });
-    rateCheck.start();
-    QEventLoop loop;
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    rateCheck.stop();
-    current_ = nullptr;
-    if (reply->isOpen()) readBody();
-    int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // Errors below 200 are the connection's (refused, dropped, timed out,
-    // aborted, the proxy's): the answer, if any began, is not whole.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (!stopReason.isEmpty()) {
-        code = 0;
-        failure_ = stopReason;
-    } else if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-        code = 0;
-        if (cancel_)
-            failure_ = QStringLiteral("cancelled");
-        else if (error == QNetworkReply::TimeoutError || error == QNetworkReply::OperationCanceledError)
-            failure_ = QStringLiteral("time-out: nothing from %1 for %2 s").arg(Asked(address), Seconds(readTimeout));
-        else
-            failure_ = reply->errorString() + QStringLiteral(" (%1)").arg(Asked(address));
-    } else if (code / 100 != 2) {
-        const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        failure_ = QStringLiteral("%1 %2 (%3)").arg(code).arg(phrase, Asked(address));
     }
-    reply->disconnect(this);
-    reply->deleteLater();
-    if (code == 0) body_.clear();
+
+    TFtpByHttp& client_;
+    QString url_;
+    QUrl address_;
+    Target target_;
+    int readTimeout_;
+    QNetworkReply* reply_ = nullptr;
+    QTimer timer_;  // the rate check; also the context of the reply's connections
+    QElapsedTimer clock_;
+    QEventLoop* loop_ = nullptr;
+    QByteArray body_;
+    QString stopReason_;
+    bool finalFailure_ = false;
+    std::exception_ptr writeError_;
+    qint64 received_ = 0;
+    bool begun_ = false;
+    bool waited_ = false;
+};
+
+int TFtpByHttp::Attempt(const QString& url, const Target& target, const QByteArray* postBody, int timeoutMs) {
+    Transfer transfer(*this, url, target, postBody, timeoutMs);
+    current_ = transfer.Reply();
+    const int code = transfer.Finish();
+    current_ = nullptr;
     return code;
 }
 
-void TFtpByHttp::Request(qint64 maxBytes, const std::function<std::unique_ptr<AtomicWriter>()>& makeSink) {
+QString TFtpByHttp::FullUrl() const {
     QString url = url_;
     url.replace(u' ', QStringLiteral("%20"));
+    if (!url.contains(QStringLiteral("//"))) url.prepend(QStringLiteral("http://"));
+    return url;
+}
+
+void TFtpByHttp::Prefetch(const QString& name, qint64 maxBytes) {
+    pending_.reset();
+    if (cancel_) return;
+    const QString kept = url_;
+    SetUrl(name);
+    pending_ = std::make_unique<Transfer>(*this, FullUrl(), Target{maxBytes, nullptr}, nullptr, 0);
+    url_ = kept;
+}
+
+void TFtpByHttp::Request(qint64 maxBytes, const std::function<std::unique_ptr<AtomicWriter>()>& makeSink) {
+    const QString url = FullUrl();
+    // An answer asked for ahead is the first attempt of the same request;
+    // any other is no longer wanted.
+    std::unique_ptr<Transfer> ahead = std::move(pending_);
+    if (ahead && (ahead->Url() != url || makeSink)) ahead.reset();
     emit transferStart();
     ++counters_.requests;
-    if (!url.contains(QStringLiteral("//"))) url.prepend(QStringLiteral("http://"));
     int code = 0;
     try {
         for (int attempt = 0; attempt <= retries_; ++attempt) {
             if (cancel_) throw FtpCancelledError();
             std::unique_ptr<AtomicWriter> sink = makeSink ? makeSink() : nullptr;
-            code = Attempt(url, {maxBytes, sink.get()});
+            if (ahead) {
+                current_ = ahead->Reply();
+                code = ahead->Finish();
+                current_ = nullptr;
+                ahead.reset();
+            } else {
+                code = Attempt(url, {maxBytes, sink.get()});
+            }
             responseCode_ = code;
             emit getAttempt(url, attempt, code);
             // A file that cannot be written is not the server's fault: no

@@ -124,6 +124,11 @@ public:
     void PostForm(const QString& url, const QByteArray& body, int timeoutMs = 0);
     // Fetches name like Get and returns its body, kept in memory only.
     const QByteArray& Fetch(const QString& name, qint64 maxBytes = kMaxPageBytes);
+    // Asks for name now without waiting for it, so that the server works on
+    // the next file while the caller handles this one: the next request, when
+    // it is Fetch of the same name, takes this answer as its first attempt;
+    // any other request drops it.  At most one is kept.
+    void Prefetch(const QString& name, qint64 maxBytes = kMaxPageBytes);
     // Requests every script address of the last listing, ignoring answers
     // and failures; the URL is kept.
     void RequestScripts();
@@ -160,6 +165,9 @@ private:
         qint64 maxBytes = kMaxPageBytes;
         AtomicWriter* sink = nullptr;
     };
+    class Transfer;
+    // url_ as it is asked: blanks as "%20", "http://" when no scheme.
+    QString FullUrl() const;
     // GETs url_ with retries; a sink is made anew for each attempt by
     // makeSink and committed after a good answer.
     void Request(qint64 maxBytes = kMaxPageBytes, const std::function<std::unique_ptr<AtomicWriter>()>& makeSink = {});
@@ -184,6 +192,7 @@ private:
     bool finalFailure_ = false;  // and another attempt would fail the same way
     std::exception_ptr writeError_;  // the sink's failure, thrown as it is
     qint64 received_ = 0;  // body bytes of the last attempt
+    std::unique_ptr<Transfer> pending_;  // asked ahead by Prefetch
     HttpCounters counters_;
 };
 

@@ -281,13 +281,20 @@ void TSiteDownload::FetchNewLogs() {
     TLogRounds rounds(site_.Reg, site_.Folder);
     deferSync_ = true;
     struct Restore {
-        bool& flag;
-        ~Restore() { flag = false; }
-    } restore{deferSync_};
+        TSiteDownload& steps;
+        ~Restore() {
+            steps.deferSync_ = false;
+            steps.prefetch_.clear();
+        }
+    } restore{*this};
     for (const TRemoteFile* file : wanted) {
         ++k;
         context_.reporter->LogMessage(QString(), QStringLiteral("Data file %1 of %2").arg(k).arg(n), -1);
         Screen().SetProgress(k * 100 / n);
+        // The next file is asked for while this one is decrypted and written.
+        prefetch_ = k < n && IsPlainFileName(wanted[size_t(k)]->name)
+                        ? DataFolderURL() + LocalToServerName(wanted[size_t(k)]->name)
+                        : QString();
         const bool fetched = FetchFile(DataFolderURL(), file->name, site_.FileKey.toLatin1(), site_.Folder + file->name);
         qsizetype known = -1;
         for (qsizetype i = 0; i < failed.size() && known < 0; ++i)
@@ -403,6 +410,7 @@ std::optional<QByteArray> TSiteDownload::FetchPlain(const QString& remoteFolder,
     out.LogLine(Now() + QStringLiteral("   Downloading : ") + name);
     try {
         const QByteArray& fetched = context_.client->Fetch(remoteFolder + LocalToServerName(name), kMaxStoredBytes);
+        if (!prefetch_.isEmpty()) context_.client->Prefetch(prefetch_, kMaxStoredBytes);
         return TCrypt(key).DecryptFetched(fetched, WithServerName(name));
     } catch (const FtpCancelledError&) {
         FileFailed(name, QStringLiteral("cancelled"));

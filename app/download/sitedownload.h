@@ -113,6 +113,7 @@ private:
     bool templatesFetched_ = false;
     int failedFiles_ = 0;
     bool deferSync_ = false;  // the log files' rounds sync the disk once
+    QString prefetch_;        // the file asked for ahead of the one fetched
     QString problem_;
 };
 
