@@ -88,8 +88,6 @@ TEST_F(ChartCommand, CsvRangesFromTheDefaultsTheCapAndPastTheData) {
         {"--days 1", 96, "2024-01-10 00:00,10,20,10", "2024-01-10 23:45,,,"},
         // 60 days are cut to 50.
         {"--days 60", 50 * 96, "2023-11-22 00:00", "2024-01-10 23:45,,,"},
-        // Rows after the logged data are empty.
-        {"--end 2024-01-12 --days 2", 2 * 96, "2024-01-10 00:00,10,20,10", "2024-01-11 23:45,,,"},
     };
     for (const auto& c : cases) {
         CliRun r = Run(std::string("H1 Climate --csv ") + c.args);
@@ -99,10 +97,49 @@ TEST_F(ChartCommand, CsvRangesFromTheDefaultsTheCapAndPastTheData) {
         EXPECT_EQ(lines[1].substr(0, std::string(c.first).size()), c.first) << c.args;
         EXPECT_EQ(lines.back(), c.last) << c.args;
     }
-    // The last row with data, and the next day's first.
-    const std::vector<std::string> lines = Lines(Run("H1 Climate --end 2024-01-12 --days 2 --csv").out);
-    EXPECT_EQ(lines[95], "2024-01-10 23:30,10.94,21.88,10.94");
-    EXPECT_EQ(lines[97], "2024-01-11 00:00,,,");
+}
+
+TEST_F(ChartCommand, AnEndOutsideTheLoggedDataIsMovedIntoItWithANote) {
+    const struct {
+        const char* args;
+        const char* first;
+        const char* last;
+        const char* note;
+    } cases[] = {
+        // Past the data: the latest days, the last logged day whole.
+        {"--end 2024-01-12 --days 2", "2024-01-09 00:00,9,18,9", "2024-01-10 23:45,,,",
+         "faldmark-cli: --end 2024-01-12 lies outside the logged data (2024-01-01 to 2024-01-10): the chart "
+         "shows 2024-01-09 to 2024-01-10\n"},
+        {"--end 2031-06-30", "2024-01-04 00:00,4,8,4", "2024-01-10 23:45,,,",
+         "faldmark-cli: --end 2031-06-30 lies outside the logged data (2024-01-01 to 2024-01-10): the chart "
+         "shows 2024-01-04 to 2024-01-10\n"},
+        // Before the data: the first logged days.
+        {"--end 0001-01-01 --days 3", "2024-01-01 00:00,1,2,1", "2024-01-03 23:45,3.95,7.9,3.95",
+         "faldmark-cli: --end 0001-01-01 lies outside the logged data (2024-01-01 to 2024-01-10): the chart "
+         "shows 2024-01-01 to 2024-01-03\n"},
+        // Inside the data nothing moves, and nothing is said.
+        {"--end 2024-01-11 --days 2", "2024-01-09 00:00,9,18,9", "2024-01-10 23:45,,,", ""},
+    };
+    for (const auto& c : cases) {
+        CliRun r = Run(std::string("H1 Climate --csv ") + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err, c.note) << c.args;
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GT(lines.size(), 96u) << c.args;
+        EXPECT_EQ(lines[1], c.first) << c.args;
+        EXPECT_EQ(lines.back(), c.last) << c.args;
+    }
+    // Drawn too, not a blank chart: ink of the inside line in the plots.
+    CliRun r = Run("H1 Climate --end 0001-01-01 --days 2 --size 600x400 --out " + dir.file("early.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage image(QString::fromStdString(dir.file("early.png")));
+    int green = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            green += qRed(p) < 40 && std::abs(qGreen(p) - 128) < 40 && qBlue(p) < 40;
+        }
+    EXPECT_GT(green, 200);
 }
 
 TEST_F(ChartCommand, PngHasTheSizeAskedForWithTheHeadingAndEachSeriesColour) {
@@ -182,4 +219,45 @@ TEST_F(ChartCommand, GroupsThatCannotOpenAndWrongUseAreRefused) {
         }
     }
     EXPECT_FALSE(std::ifstream(dir.file("h.png")).good());
+}
+
+TEST_F(ChartCommand, SvgClipsEverySeriesToItsPlotAsThePictureDoes) {
+    // Fixed left ends that cut the inside line at the top and the bottom of
+    // its plot: drawn unclipped it would run over the title, the legend and
+    // the bars' chart below.
+    dir.Write("farm/qkuser.ini", "[Climate]\nTemps=Temperature,C,Doubled,C,60,9.5,10.5,0,100\n");
+    for (const char* name : {"c.png", "c.svg"}) {
+        CliRun r = Run("H1 Climate --end 2024-01-11 --days 2 --size 800x500 --out " + dir.file(name));
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string svg = Read("c.svg");
+    EXPECT_NE(svg.find("<clipPath"), std::string::npos);
+    int status = -1;
+    RunShell("rsvg-convert -w 800 -h 500 -b white '" + dir.file("c.svg") + "' -o '" + dir.file("svg.png") + "'",
+             &status);
+    ASSERT_EQ(status, 0) << "rsvg-convert (librsvg2-bin) is needed";
+    const QImage picture(QString::fromStdString(dir.file("c.png")));
+    const QImage drawn(QString::fromStdString(dir.file("svg.png")));
+    ASSERT_EQ(drawn.size(), picture.size());
+    const auto green = [](const QImage& image, int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return qRed(p) < 60 && std::abs(qGreen(p) - 128) < 50 && qBlue(p) < 60;
+    };
+    // Every bit of the inside line in the SVG lies where the picture has it
+    // too (give or take the renderers' smoothing).
+    int inSvg = 0, astray = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (!green(drawn, x, y)) continue;
+            ++inSvg;
+            bool near = false;
+            for (int dy = -3; dy <= 3 && !near; ++dy)
+                for (int dx = -3; dx <= 3 && !near; ++dx) {
+                    const QPoint p(x + dx, y + dy);
+                    near = picture.rect().contains(p) && green(picture, p.x(), p.y());
+                }
+            astray += !near;
+        }
+    EXPECT_GT(inSvg, 300);
+    EXPECT_LT(astray, 20) << "of " << inSvg;
 }
