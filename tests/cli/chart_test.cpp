@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 #include <QString>
 #include <fstream>
@@ -260,4 +261,42 @@ TEST_F(ChartCommand, SvgClipsEverySeriesToItsPlotAsThePictureDoes) {
         }
     EXPECT_GT(inSvg, 300);
     EXPECT_LT(astray, 20) << "of " << inSvg;
+}
+
+TEST(ChartCommandOnTheDemoFarm, ADayOfLogFilesMissingGivesEmptyRowsNotTheLastValuesHeld) {
+    TempDir dir;
+    int status = -1;
+    RunShell(std::string("'" FARMGEN_CLI "' demo '") + dir.path() + "Demo1' --end 2025-04-01 > /dev/null", &status);
+    ASSERT_EQ(status, 0);
+    // The download of 29 March lost: from just after its midnight to the
+    // next file's overlap that evening nothing was logged.
+    ASSERT_EQ(std::remove(dir.file("Demo1/1dmo-20250329.qkd").c_str()), 0);
+    CliRun r = Cli(dir, "chart '" + dir.path() + "Demo1' 'House 1' Temperatures --end 2025-04-01 --days 4 --csv");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    std::getline(in, line);
+    ASSERT_EQ(line, "DATE TIME,Temp,TempLow,TempHigh,Setpoint,Outside,RH,Heater");
+    int gapRows = 0, rows = 0;
+    std::string lowest;
+    while (std::getline(in, line)) {
+        ++rows;
+        const std::string time = line.substr(0, 16);
+        std::vector<std::string> f;
+        std::istringstream fields(line.substr(17));
+        for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+        f.resize(7);
+        // The period's lowest is one figure of what was logged, never 0.
+        if (lowest.empty()) lowest = f[1];
+        EXPECT_EQ(f[1], lowest) << line;
+        EXPECT_NE(std::atof(f[1].c_str()), 0.0) << line;
+        if (time >= "2025-03-29 02:00" && time <= "2025-03-29 20:00") {
+            ++gapRows;
+            for (int k : {0, 3, 4, 5, 6}) EXPECT_EQ(f[k], "") << line;
+        } else if (time < "2025-03-29 00:00" || time >= "2025-03-30 00:00") {
+            for (int k : {0, 3, 5, 6}) EXPECT_NE(f[k], "") << line;
+        }
+    }
+    EXPECT_EQ(rows, 4 * 96);
+    EXPECT_EQ(gapRows, 73);
 }

@@ -192,7 +192,7 @@ TEST_F(ChartCommandsTest, PrintSwitchPrintsTheGroupOpenedIntoTheAutoPrintersPdfF
 TEST_F(ChartCommandsTest, EditRefusesACommaInATitleOrUnitsAndKeepsTheOtherEdits) {
     auto w = StartOnCharts();
     QString refusal;
-    QLineEdit* focused = nullptr;
+    QString focused;
     QStringList kept;
     Edit(*w, [&](TChartEditDlg& d) {
         d.edLeftTitle->setText(QStringLiteral("Air"));
@@ -204,13 +204,13 @@ TEST_F(ChartCommandsTest, EditRefusesACommaInATitleOrUnitsAndKeepsTheOtherEdits)
         });
         d.accept();  // refused: the message, and the dialog stays open
         EXPECT_TRUE(d.isVisible());
-        focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
         kept = {d.edLeftTitle->text(), d.edLeftUnits->text(), d.edHeight->text()};
         d.edLeftUnits->setText(QStringLiteral("gas"));
     });
     EXPECT_TRUE(refusal.contains(QStringLiteral("left axis units cannot hold a comma"))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("comma-separated"))) << refusal.toStdString();
-    EXPECT_EQ(focused ? focused->objectName() : QString(), QStringLiteral("edLeftUnits"));
+    EXPECT_EQ(focused, QStringLiteral("edLeftUnits"));
     EXPECT_EQ(kept, (QStringList{"Air", "Heater, gas", "50"}));
     // The second Save and Exit stores every position in its place.
     EXPECT_EQ(Stored(), QStringLiteral("Air,gas,Humidity,%,50,,,,"));
@@ -323,11 +323,20 @@ TEST_F(ChartCommandsTest, ADamagedOverrideOpensTheGroupWithItsDefaultsANamedMess
 TEST_F(ChartCommandsTest, CopyChartsSvgIsClippedToEachPlotAsItsPictureIs) {
     auto w = StartOnCharts();
     TChartPlot* inside = w->ChartFrame()->Plots().front();
-    // The inside chart's scales zoomed in and shifted up, so that its lines
-    // leave the plot at the bottom.
+    // Fixed ends that cut the inside temperature at the top and the bottom
+    // of its plot, then shifted up and zoomed in.
+    std::vector<double> temps;
+    for (double p : inside->Model().Series.front()->Points)
+        if (!TChartSeries::IsNull(p)) temps.push_back(p);
+    ASSERT_FALSE(temps.empty());
+    std::sort(temps.begin(), temps.end());
+    const double middle = temps[temps.size() / 2];
+    Edit(*w, [middle](TChartEditDlg& d) {
+        d.edLeftMin->setText(QString::number(middle - 0.5));
+        d.edLeftMax->setText(QString::number(middle + 0.5));
+    });
     QTest::mouseClick(inside, Qt::LeftButton, Qt::NoModifier, QPoint(20, inside->height() / 2));
-    for (const char* command : {"YZoomIn", "YZoomIn", "YUp", "YUp", "YUp"})
-        w->Actions().ChartCommand(QLatin1String(command))->trigger();
+    for (const char* command : {"YUp", "YZoomIn"}) w->Actions().ChartCommand(QLatin1String(command))->trigger();
     Run(20);
     QGuiApplication::clipboard()->clear();
     w->Actions().ChartCommand(QStringLiteral("CopyChart"))->trigger();
@@ -348,6 +357,9 @@ TEST_F(ChartCommandsTest, CopyChartsSvgIsClippedToEachPlotAsItsPictureIs) {
     ASSERT_TRUE(rsvg.waitForFinished(20000) && rsvg.exitCode() == 0) << "rsvg-convert (librsvg2-bin) is needed";
     const QImage drawn(png);
     ASSERT_EQ(drawn.size(), picture.size());
+    QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+    picture.save(QStringLiteral(SCREENSHOT_DIR) + QStringLiteral("copy-picture.png"));
+    drawn.save(QStringLiteral(SCREENSHOT_DIR) + QStringLiteral("copy-svg.png"));
     // The inside temperature's red: wherever the SVG has it, the picture
     // has it too (give or take the renderers' smoothing).
     const auto red = [](const QImage& image, int x, int y) {

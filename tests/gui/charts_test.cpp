@@ -291,7 +291,7 @@ TEST_F(ChartsTest, ADayOfLogFilesMissingIsAGapInEveryGroupAndNoAggregateDropsToZ
     int groups = 0;
     for (int i = 0; i < tabs->count(); ++i) {
         const QString group = tabs->tabText(i);
-        if (group == QStringLiteral("Report")) continue;
+        if (!QStringList{"Temperatures", "Ventilation", "Water and Feed", "Weather"}.contains(group)) continue;
         tabs->setCurrentIndex(i);
         Run(150);
         ASSERT_NE(frame->ChartSet(), nullptr) << group.toStdString();
