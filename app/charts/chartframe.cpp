@@ -352,14 +352,12 @@ std::vector<TChartPlot*> TChartFrm::Shown() const {
     return shown;
 }
 
-int TChartFrm::ShownCount() const { return static_cast<int>(Shown().size()); }
-
 std::vector<QRect> TChartFrm::Render(QPainter& painter, const QRect& page, TChartLayers layers, int onlyChart) const {
     const std::vector<TChartPlot*> shown = Shown();
     std::vector<QRect> areas;
     if (shown.empty()) return areas;
     const int headingHeight = static_cast<int>(page.height() * kHeadingShare);
-    if (layers != TChartLayers::Series && onlyChart < 0) {
+    if (layers != TChartLayers::Series) {
         QFont heading = painter.font();
         heading.setPointSize(12);
         heading.setBold(true);

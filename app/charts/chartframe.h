@@ -83,8 +83,6 @@ public:
     // that one of them.  Returns the plot area of each chart drawn.
     std::vector<QRect> Render(QPainter& painter, const QRect& page, TChartLayers layers = TChartLayers::All,
                               int onlyChart = -1) const;
-    // How many charts Render draws.
-    int ShownCount() const;
     // The composed bitmap of the visible charts on the clipboard, and the
     // same drawing as SVG beside it.
     void CopyChart() const;

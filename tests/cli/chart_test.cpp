@@ -300,3 +300,33 @@ TEST(ChartCommandOnTheDemoFarm, ADayOfLogFilesMissingGivesEmptyRowsNotTheLastVal
     EXPECT_EQ(rows, 4 * 96);
     EXPECT_EQ(gapRows, 73);
 }
+
+TEST_F(ChartCommand, DamagedHeightsAndScalesAreNamedOnStderrAndEveryChartIsStillDrawn) {
+    std::string ini = Read("farm/site.ini");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = ini.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        ini.replace(at, from.size(), to);
+    };
+    replace("Temps=Temperature,C,Doubled,C,60,,,0,100", "Temps=Temperature,C,Doubled,C,2147483647,,sixty,0,100");
+    replace("Bars=Level,,,,40", "Bars=Level,,,,-40");
+    dir.Write("farm/site.ini", ini);
+    CliRun r = Run("H1 Climate --end 2024-01-11 --days 2 --size 800x500 --out " + dir.file("c.png"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "Chart Climate/Temps in site.ini: the height 2147483647 is not a percentage from 1 to 100\n"
+              "Chart Climate/Temps in site.ini: 'sixty' is not a number for the value-axis maximum\n"
+              "Chart Climate/Bars in site.ini: the height -40 is not a percentage from 1 to 100\n");
+    // Both charts share the frame: the inside line above, the bars below.
+    const QImage image(QString::fromStdString(dir.file("c.png")));
+    ASSERT_EQ(image.size(), QSize(800, 500));
+    int green = 0, lime = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            green += qRed(p) < 60 && std::abs(qGreen(p) - 128) < 50 && qBlue(p) < 60;
+            lime += qRed(p) < 60 && qGreen(p) > 200 && qBlue(p) < 60;
+        }
+    EXPECT_GT(green, 300);
+    EXPECT_GT(lime, 10000);
+}
