@@ -2,11 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
 #include <nettle/cbc.h>
 #include <nettle/md5.h>
+
+#include "platform/atomicfile.h"
 
 namespace faldmark {
 
@@ -129,10 +130,12 @@ void RemoveFile(const QString& path) {
         throw ECryptError(QStringLiteral("Cannot delete file %1: %2").arg(path, f.errorString()));
 }
 
-void WriteWhole(const QString& path, const QByteArray& data) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ECryptError(QStringLiteral("Cannot write file %1: %2").arg(path, out.errorString()));
+void WriteWhole(const QString& path, const QByteArray& data, const WriteRule& rule) {
+    try {
+        WriteFileAtomically(path, data, rule);
+    } catch (const Error& e) {
+        throw ECryptError(e.Message());
+    }
 }
 
 }  // namespace
@@ -140,14 +143,15 @@ void WriteWhole(const QString& path, const QByteArray& data) {
 QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource) {
     QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error: zero filesize", nullptr);
     QString output = dest.isEmpty() ? source : dest;
-    WriteWhole(output, plain);
+    WriteWhole(output, plain, WriteRule::UserFile());
     if (deleteSource && output != source) RemoveFile(source);
     if (decryptName) return QString::fromLatin1(DecryptString(output.toLatin1()));
     return output;
 }
 
 void TCrypt::DecryptBytesToFile(const QByteArray& data, const QString& source, const QString& dest) {
-    WriteWhole(dest, Decrypt(data, source, "Crypt error: zero filesize", nullptr));
+    // A fetched file: its name comes from the server.
+    WriteWhole(dest, Decrypt(data, source, "Crypt error: zero filesize", nullptr), WriteRule::FromServer());
 }
 
 QByteArray TCrypt::DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound) {
@@ -180,6 +184,8 @@ QByteArray TCrypt::EncryptToProtected(const QByteArray& plain) {
     return data;
 }
 
-void TCrypt::EncryptFile(const QByteArray& plain, const QString& dest) { WriteWhole(dest, EncryptToProtected(plain)); }
+void TCrypt::EncryptFile(const QByteArray& plain, const QString& dest) {
+    WriteWhole(dest, EncryptToProtected(plain), WriteRule::UserFile());
+}
 
 }  // namespace faldmark
