@@ -602,13 +602,6 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
                         "site files and data from the Vostrel server")},
         {"no site file beside the site.ini", [&] { QFile::remove(farm + QStringLiteral("1dmo.ste")); },
          QStringLiteral("Unable to open Demo1: its site file 1dmo.ste is missing from ") + logDir + QStringLiteral("Demo1/")},
-        {"a site.ini that cannot be read",
-         [&] {
-             QFile::remove(farm + QStringLiteral("site.ini"));
-             QDir().mkpath(farm + QStringLiteral("site.ini"));
-         },
-         QStringLiteral("Unable to open Demo1: its site.ini cannot be read: Cannot read ") + logDir +
-             QStringLiteral("Demo1/site.ini: it is a folder, not a file")},
         {"less than a day of data",
          [&] {
              // Two half-day files; only the first stays.
@@ -620,6 +613,14 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
              QFile::remove(farm + logs.last());
          },
          QStringLiteral("Unable to open Demo1 due to missing site files")},
+        // Last: the generator does not make a farm over a folder named site.ini.
+        {"a site.ini that cannot be read",
+         [&] {
+             QFile::remove(farm + QStringLiteral("site.ini"));
+             QDir().mkpath(farm + QStringLiteral("site.ini"));
+         },
+         QStringLiteral("Unable to open Demo1: its site.ini cannot be read: Cannot read ") + logDir +
+             QStringLiteral("Demo1/site.ini: it is a folder, not a file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
