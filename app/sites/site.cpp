@@ -40,6 +40,7 @@ TDateTime SiteTimeOffset(bool useLogTime, int gmtOffsetHours) {
 TSite::TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates, const RegistryFile& registry)
     : Folder(WithSlash(ToSlashes(folder))), state_(state), registry_(registry) {
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
+    if (QFileInfo(siteIni).isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
     if (!FileExists(siteIni)) throw Error(QStringLiteral("No site.ini file found"));
 
     SiteIni = std::make_unique<TIniFile>(siteIni, WriteRule::SiteFile());
