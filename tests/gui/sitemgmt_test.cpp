@@ -122,6 +122,9 @@ TEST_F(SiteManagementWindowTest, ARegisteredNameInAnyCaseIsRefusedAndNothingChan
             input->setTextValue(" shed ");
             WhenModal([&](QWidget* message) {
                 warning = qobject_cast<QMessageBox*>(message)->text();
+                // Kept with the screenshots, to be looked at.
+                QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+                message->grab().save(QStringLiteral(SCREENSHOT_DIR "site-name-refused.png"));
                 qobject_cast<QMessageBox*>(message)->accept();
             });
             input->accept();
