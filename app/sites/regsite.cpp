@@ -10,6 +10,20 @@
 
 namespace faldmark {
 
+namespace {
+
+// Nothing but [Site] SiteID (or nothing at all).
+bool HoldsOnlySiteID(const TIniFile& ini) {
+    for (const QString& section : ini.ReadSections()) {
+        if (section.compare(QStringLiteral("Site"), Qt::CaseInsensitive) != 0) return false;
+        for (const QString& key : ini.ReadSection(section))
+            if (key.compare(QStringLiteral("SiteID"), Qt::CaseInsensitive) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 TRegSite::TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry,
                    const QStringList& otherSiteIds)
     : Name(name), Reg(QStringLiteral("Sites\\") + name, registry) {
@@ -28,21 +42,28 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
     SiteVersion = -1;
     if (QFileInfo::exists(siteIni)) {
+        bool onlySiteID = false;
         try {
             if (QFileInfo(siteIni).isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
             TIniFile ini(siteIni);
             SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
             ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
+            onlySiteID = HoldsOnlySiteID(ini);
         } catch (const Error& e) {
             // Listed all the same, so that the user learns why it does not open.
             SiteFilesProblem = QStringLiteral("its site.ini cannot be read: ") + e.Message();
         }
         if (SiteFilesProblem.isEmpty()) {
             SiteFilesPresent = !ProcID.isEmpty() && FileExists(FindFileIgnoringCase(Folder, ProcID + QStringLiteral(".ste")));
-            if (ProcID.isEmpty())
-                SiteFilesProblem = QStringLiteral("its site.ini %1 names no site file: [Site] has no ProcID").arg(siteIni);
-            else if (!SiteFilesPresent)
+            // A site.ini holding only its SiteID is what adding a site by
+            // name makes: the first download brings the site files, and
+            // nothing of the user's is lost when it replaces that site.ini.
+            if (ProcID.isEmpty()) {
+                if (!onlySiteID)
+                    SiteFilesProblem = QStringLiteral("its site.ini %1 names no site file: [Site] has no ProcID").arg(siteIni);
+            } else if (!SiteFilesPresent) {
                 SiteFilesProblem = QStringLiteral("its site file %1.ste is missing from %2").arg(ProcID, Folder);
+            }
         }
     }
 

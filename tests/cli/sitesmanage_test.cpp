@@ -36,6 +36,8 @@ TEST(CliSites, SitesAreAddedAndRemovedWithoutAWindow) {
     EXPECT_EQ(r.out, "name,folder,siteid,sitefiles,download\n"
                      "Hill," + logDir + "Hill/,Hill,no,no\n"
                      "North," + dir.path() + "farms/north/,7nth,no,no\n");
+    // Sites waiting for their first download are no fault.
+    EXPECT_EQ(r.err, "");
 
     // Refused: a bin folder, a folder registered already, a name with a
     // separator, wrong use.

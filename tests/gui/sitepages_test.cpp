@@ -596,8 +596,17 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
         {"no shared templates", [&] { QFile::remove(logDir + QStringLiteral("qkt.dat")); },
          QStringLiteral("Please locate the Main Logging Directory in the following dialog. ")},
         // A download would bring the site files, site.ini among them: it is
-        // advised only where there is no site.ini to lose.
+        // advised only where there is no site.ini of the user's to lose.
         {"no site files", [&] { QFile::remove(farm + QStringLiteral("1dmo.ste")); QFile::remove(farm + QStringLiteral("site.ini")); },
+         QStringLiteral("Unable to open Demo1 due to missing site files. Choose Data Download to retrieve the latest "
+                        "site files and data from the Vostrel server")},
+        {"a site just added by name",
+         [&] {
+             QFile::remove(farm + QStringLiteral("1dmo.ste"));
+             QFile siteIni(farm + QStringLiteral("site.ini"));
+             ASSERT_TRUE(siteIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             siteIni.write("[Site]\nSiteID=1dmo\n");
+         },
          QStringLiteral("Unable to open Demo1 due to missing site files. Choose Data Download to retrieve the latest "
                         "site files and data from the Vostrel server")},
         {"no site file beside the site.ini", [&] { QFile::remove(farm + QStringLiteral("1dmo.ste")); },

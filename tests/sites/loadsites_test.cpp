@@ -198,6 +198,8 @@ TEST_F(LoadSitesTest, ASiteIniSavedAsUnicodeOrWithCrLineEndsReadsLikeAnyOtherAnd
          "its site.ini " + Q(farms) + "noprocid/site.ini names no site file: [Site] has no ProcID"},
         {"nostefile", "[Site]\nProcID=99\n", false, "its site file 99.ste is missing from " + Q(farms) + "nostefile/"},
         {"nositeini", "-", false, ""},
+        // What adding a site by name makes: it waits for its first download.
+        {"justadded", "[Site]\nSiteID=7jst\n", false, ""},
     };
     for (const Case& c : cases) {
         const std::string folder = farms + c.name + "/";
