@@ -81,6 +81,8 @@ TFrmExport::TFrmExport(TMyLogMgr& logMgr, const QString& siteFolder, QWidget* pa
     edDir = Named(new QLineEdit(this), "edDir");
     buttDir = Named(new QPushButton(QStringLiteral("..."), this), "buttDir");
     buttDir->setToolTip(QStringLiteral("Choose the directory"));
+    buttDir->setFixedWidth(buttDir->fontMetrics().horizontalAdvance(buttDir->text()) + 24);
+    buttDir->setAutoDefault(false);
     cbxSiteField = Named(new QCheckBox(QStringLiteral("Add Site &Column"), this), "cbxSiteField");
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
