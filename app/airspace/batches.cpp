@@ -123,7 +123,7 @@ bool TAirspace::UpdateBatch(const TBatch& batch) {
 
 bool TAirspace::DeleteBatch(const TBatch& batch) {
     const QString question =
-        QStringLiteral("Delete batch commencing ") + DateToStr(batch.Start, LocaleFormats()) + QStringLiteral("?");
+        QStringLiteral("Delete batch commencing ") + DateToStr(batch.Start, ScreenFormats()) + QStringLiteral("?");
     if (Screen().Ask(question, TScreen::Buttons::YesNoCancel) != TScreen::Answer::Yes) return false;
     const QString path = batch.Path;
     if (!QFile::remove(path)) throw Error(QStringLiteral("Cannot delete the batch file %1").arg(path));
@@ -177,7 +177,8 @@ std::unique_ptr<TBatch> TAirspace::ReadBatchFile(const QString& path, const QStr
         return nullptr;
     if (!OwnsBatchFile(name, batch->Start)) return nullptr;
 
-    batch->Cells << DateToStr(batch->Start, Formats());
+    // As files have dates; the window shows it in the user's format.
+    batch->Cells << DateToStr(batch->Start, IsoFormats());
     const QStringList header = SplitCommaText(lines[0]);
     std::vector<QStringList> rows;
     for (qsizetype l = 1; l < lines.size(); ++l) rows.push_back(SplitCommaText(lines[l]));
@@ -197,9 +198,11 @@ std::unique_ptr<TBatch> TAirspace::ReadBatchFile(const QString& path, const QStr
             }
         }
         // A column in which nothing reads as a number has no mean.
-        const QString cell = count == 0 ? QStringLiteral("N/A")
-                                        : QString::fromStdString(rillog::FormatFixed(sum / count, 5, item->Decimals)) +
-                                              u' ' + item->Units;
+        QString cell = QStringLiteral("N/A");
+        if (count > 0) {
+            cell = QString::fromStdString(rillog::FormatFixed(sum / count, 5, item->Decimals));
+            if (!item->Units.isEmpty()) cell += u' ' + item->Units;
+        }
         batch->Cells << cell;
         if (cell.size() > item->WidestText.size()) item->WidestText = cell;
     }

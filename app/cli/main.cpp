@@ -111,8 +111,11 @@ int main(int argc, char** argv) {
 
     TConsoleScreen screen(answers, verbose);
     SetScreen(&screen);
-    // Files are read and written in the ISO formats, as by the desktop program.
+    // Files are read and written in the ISO formats, as by the desktop
+    // program, and what the command line shows keeps them too: scripts
+    // read it whatever the user's locale.
     InitFormats();
+    SetISOFormatting(true);
     SwitchToISO();
 
     QString name = args.takeFirst();

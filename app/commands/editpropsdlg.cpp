@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "commands/dialogwidth.h"
 #include "commands/properties.h"
 #include "platform/formats.h"
 
@@ -19,6 +20,7 @@ namespace faldmark {
 TEditPropsDlg::TEditPropsDlg(TPropertyValues& values, QWidget* parent) : QDialog(parent), values_(values) {
     setWindowTitle(QStringLiteral("Properties Editor"));
     setObjectName(QStringLiteral("EditPropsDlg"));
+    setMinimumWidth(CaptionWidth(this));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems(values.Names());

@@ -17,23 +17,17 @@ namespace {
 
 constexpr quint8 kWanted = 0x00, kUnwanted = 0x80;
 
-// The general format with 15 significant digits (FloatToStr), without a
-// QString per value: a year of 60 series is two million values.
-void AppendNumber(QByteArray& out, double value, char decimal) {
+// The general format with 15 significant digits (FloatToStr) and ".",
+// without a QString per value: a year of 60 series is two million values.
+void AppendNumber(QByteArray& out, double value) {
     char buf[40];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
     if (ec != std::errc() || std::memchr(buf, 'e', static_cast<size_t>(end - buf)) || !std::isfinite(value)) {
         // Exponents and the odd cases follow the one general formatter.
-        std::string text = rillog::FormatGeneral(value);
-        if (decimal != '.')
-            for (char& c : text)
-                if (c == '.') c = decimal;
+        const std::string text = rillog::FormatGeneral(value);
         out.append(text.data(), static_cast<qsizetype>(text.size()));
         return;
     }
-    if (decimal != '.')
-        for (char* p = buf; p != end; ++p)
-            if (*p == '.') *p = decimal;
     out.append(buf, end - buf);
 }
 
@@ -77,7 +71,6 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     std::vector<double> values(static_cast<size_t>(width), 0.0);
     const TDateTime start = std::round(request.StartDate);
     const TDateTime end = std::round(request.EndDate + 1);
-    const char decimal = static_cast<char>(fs.DecimalSeparator.toLatin1());
     // The old file stays until the new one is whole: a kill or a full disk
     // leaves it as it was.
     AtomicWriter file(path, WriteRule::UserFile());
@@ -106,7 +99,7 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
         }
         for (int i : ticked) {
             out += ',';
-            if (flags[static_cast<size_t>(i)] == 1) AppendNumber(out, values[static_cast<size_t>(i)], decimal);
+            if (flags[static_cast<size_t>(i)] == 1) AppendNumber(out, values[static_cast<size_t>(i)]);
         }
         if (out.size() >= kChunk) flush();
     }

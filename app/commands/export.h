@@ -30,8 +30,11 @@ struct TExportRequest {
 // both messages begin "Export interval: ".
 int ExportInterval(const QString& text);
 
-// Writes the file and returns its path.  Dates, times and numbers follow fs
-// (the program's formats in effect).  progress gets 0 ... 100 as rows are
+// Writes the file and returns its path.  A row's date is written in fs's
+// short date format and its time in fs's long time format (the window
+// passes the formats on screen, faldmark-cli the ISO ones); values always
+// have "." as decimal separator, which keeps a comma between fields only.
+// progress gets 0 ... 100 as rows are
 // written.  Throws Error "No data" when the source has no series, and the
 // interval's error before anything is written; Error when no file name is
 // given, or the folder or the file cannot be made or written (the system's

@@ -4,19 +4,22 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 
+#include "commands/dialogwidth.h"
 #include "commands/export.h"
 #include "logmgr/logmgr.h"
 #include "platform/error.h"
@@ -39,12 +42,21 @@ QLabel* Label(const QString& caption, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
-// A day as the date edits show it: the program's date format.
+// A day as the date edits show it: the date format on screen.
 void SetUpDateEdit(QDateEdit* edit) {
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(ISOFormatting() ? QStringLiteral("yyyy-MM-dd")
-                                           : QLocale::system().dateFormat(QLocale::ShortFormat));
+    edit->setDisplayFormat(ScreenDateEditFormat());
     edit->setDate(QDate::currentDate());
+}
+
+// The export makes its directory: until then a browser starts at the
+// nearest folder on its way that exists.
+QString NearestFolder(const QString& path) {
+    if (path.trimmed().isEmpty()) return QDir::homePath();
+    QFileInfo folder(QDir::cleanPath(path));
+    while (!folder.isDir() && folder.absolutePath() != folder.absoluteFilePath())
+        folder = QFileInfo(folder.absolutePath());
+    return folder.absoluteFilePath();
 }
 
 }  // namespace
@@ -52,7 +64,8 @@ void SetUpDateEdit(QDateEdit* edit) {
 TFrmExport::TFrmExport(TMyLogMgr& logMgr, const QString& siteFolder, QWidget* parent)
     : QDialog(parent), logMgr_(logMgr), siteFolder_(siteFolder) {
     setObjectName(QStringLiteral("FrmExport"));
-    setWindowTitle(QStringLiteral("Faldmark - Export Data"));
+    // The window system adds the program's name to the title.
+    setWindowTitle(QStringLiteral("Export Data"));
     lbSeries = Named(new QListWidget(this), "lbSeries");
     buttSelectAll = Named(new QPushButton(QStringLiteral("Select &All"), this), "buttSelectAll");
     buttSelectNone = Named(new QPushButton(QStringLiteral("Select &None"), this), "buttSelectNone");
@@ -66,6 +79,10 @@ TFrmExport::TFrmExport(TMyLogMgr& logMgr, const QString& siteFolder, QWidget* pa
     edIntv = Named(new QLineEdit(QStringLiteral("900"), this), "edIntv");
     edFile = Named(new QLineEdit(this), "edFile");
     edDir = Named(new QLineEdit(this), "edDir");
+    buttDir = Named(new QPushButton(QStringLiteral("..."), this), "buttDir");
+    buttDir->setToolTip(QStringLiteral("Choose the directory"));
+    buttDir->setFixedWidth(buttDir->fontMetrics().horizontalAdvance(buttDir->text()) + 24);
+    buttDir->setAutoDefault(false);
     cbxSiteField = Named(new QCheckBox(QStringLiteral("Add Site &Column"), this), "cbxSiteField");
     StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
@@ -85,10 +102,13 @@ TFrmExport::TFrmExport(TMyLogMgr& logMgr, const QString& siteFolder, QWidget* pa
     fields->addWidget(edIntv, 2, 1);
     fields->addWidget(Label(QStringLiteral("&File Name"), edFile, this), 3, 0);
     fields->addWidget(edFile, 3, 1);
-    fields->addWidget(Label(QStringLiteral("Di&rectory"), edDir, this), 4, 0);
-    fields->addWidget(edDir, 4, 1);
-    fields->addWidget(cbxSiteField, 5, 1);
-    fields->setRowStretch(6, 1);
+    fields->addWidget(cbxSiteField, 4, 1);
+    fields->setRowStretch(5, 1);
+    // The directory across the whole dialog: a path is long.
+    auto* directory = new QHBoxLayout;
+    directory->addWidget(Label(QStringLiteral("Di&rectory"), edDir, this));
+    directory->addWidget(edDir, 1);
+    directory->addWidget(buttDir);
     auto* ticks = new QHBoxLayout;
     ticks->addWidget(buttSelectAll);
     ticks->addWidget(buttSelectNone);
@@ -105,13 +125,15 @@ TFrmExport::TFrmExport(TMyLogMgr& logMgr, const QString& siteFolder, QWidget* pa
     body->addLayout(fields, 1);
     auto* all = new QVBoxLayout(this);
     all->addLayout(body, 1);
+    all->addLayout(directory);
     all->addLayout(buttons);
     all->addWidget(StatusBar1);
-    resize(560, 420);
+    resize(std::max(560, CaptionWidth(this)), 420);
 
     connect(buttSelectAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
     connect(buttSelectNone, &QPushButton::clicked, this, [this] { SelectAll(false); });
     connect(buttExport, &QPushButton::clicked, this, &TFrmExport::buttExportClick);
+    connect(buttDir, &QPushButton::clicked, this, &TFrmExport::buttDirClick);
     connect(buttDone, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -122,6 +144,7 @@ void TFrmExport::showEvent(QShowEvent* event) {
     const QDir site(siteFolder_);
     edDir->setText(QDir::cleanPath(site.absoluteFilePath(QStringLiteral(".."))) + QStringLiteral("/Export"));
     edFile->setText(site.dirName() + QStringLiteral(".CSV"));
+    FitDirectory();
     dtpStart->setDate(ToQDate(std::round(logMgr_.StartTime())));
     dtpEnd->setDate(ToQDate(std::round(logMgr_.EndTime())));
     lbSeries->clear();
@@ -142,7 +165,31 @@ void TFrmExport::SelectAll(bool ticked) {
     for (int i = 0; i < lbSeries->count(); ++i) lbSeries->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
 }
 
+void TFrmExport::FitDirectory() {
+    // Wide enough for the whole path, as far as the screen allows.
+    const int room = edDir->fontMetrics().horizontalAdvance(edDir->text() + QStringLiteral("MM"));
+    const int missing = room - edDir->width();
+    if (missing <= 0) return;
+    int width = this->width() + missing;
+    if (const QScreen* screen = this->screen()) width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    resize(width, height());
+}
+
+void TFrmExport::buttDirClick() {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Export Directory"), NearestFolder(edDir->text()));
+    if (chosen.isEmpty()) return;
+    edDir->setText(chosen);
+    FitDirectory();
+}
+
 void TFrmExport::buttExportClick() {
+    // As faldmark-cli refuses --to before --from: the rows would be none.
+    if (dtpEnd->date() < dtpStart->date()) {
+        Screen().ShowMessage(QStringLiteral("End lies before Start"), TScreen::MessageKind::Warning);
+        dtpEnd->setFocus();
+        return;
+    }
     TExportRequest request;
     for (int i = 0; i < lbSeries->count(); ++i)
         if (lbSeries->item(i)->checkState() == Qt::Checked) request.Series.push_back(i);
@@ -157,7 +204,8 @@ void TFrmExport::buttExportClick() {
     ProgressBar1->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ExportData(logMgr_, request, Formats(), [this](int percent) {
+        // The rows' dates and times as the user reads them.
+        ExportData(logMgr_, request, ScreenFormats(), [this](int percent) {
             ProgressBar1->setValue(percent);
             ProgressBar1->repaint();
         });

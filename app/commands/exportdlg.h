@@ -1,7 +1,9 @@
-// TFrmExport, "Faldmark - Export Data": the open site's logged series in a
-// check list, the period, the interval and the file to write; "&Export"
-// writes the ticked series (ExportData) with its progress in the status
-// bar, "&Done" closes.
+// TFrmExport, "Export Data": the open site's logged series in a check list,
+// the period, the interval and the file to write (the directory shown
+// whole, with a button to choose another); "&Export" writes the ticked
+// series (ExportData) with its progress in the status bar, its rows' dates
+// and times in the formats on screen; an end before the start is refused.
+// "&Done" closes.
 #pragma once
 
 #include <QDialog>
@@ -31,11 +33,14 @@ protected:
 private:
     void SelectAll(bool ticked);
     void buttExportClick();
+    void buttDirClick();
+    // Widens the dialog until the directory shows whole.
+    void FitDirectory();
 
     TMyLogMgr& logMgr_;
     QString siteFolder_;
     QListWidget* lbSeries;
-    QPushButton *buttSelectAll, *buttSelectNone, *buttExport, *buttDone;
+    QPushButton *buttSelectAll, *buttSelectNone, *buttExport, *buttDone, *buttDir;
     QDateEdit *dtpStart, *dtpEnd;
     QLineEdit *edIntv, *edFile, *edDir;
     QCheckBox* cbxSiteField;

@@ -5,6 +5,7 @@
 #include "airspace/airspace.h"
 #include "airspace/overview.h"
 #include "platform/commatext.h"
+#include "platform/formats.h"
 
 namespace faldmark {
 
@@ -13,12 +14,15 @@ namespace {
 // Row cells without the filler column.
 QStringList WithoutFiller(const QStringList& row) { return row.mid(0, row.size() - 1); }
 
-QString TabbedGrid(const TReportGrid& grid, const QStringList& units, bool filler) {
+// Rows for the clipboard, tab-separated: no cell keeps blanks around it
+// (the overview's heading begins with one); in every row but the heading,
+// each cell after the first as CopiedCell leaves it, its figures in fs.
+QString TabbedGrid(const std::vector<QStringList>& rows, const QStringList& units, const TFormatSettings& fs) {
     QStringList lines;
-    for (size_t r = 0; r < grid.Rows.size(); ++r) {
-        QStringList cells = filler ? WithoutFiller(grid.Rows[r]) : grid.Rows[r];
-        if (r > 0)
-            for (qsizetype c = 1; c < cells.size(); ++c) cells[c] = CopiedCell(cells[c], units.value(c - 1));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QStringList cells = rows[r];
+        for (qsizetype c = 0; c < cells.size(); ++c)
+            cells[c] = r > 0 && c > 0 ? LocalNumbers(CopiedCell(cells[c], units.value(c - 1)), fs) : cells[c].trimmed();
         lines << cells.join(u'\t');
     }
     return lines.join(u'\n') + u'\n';
@@ -58,10 +62,17 @@ QString CopiedCell(const QString& cell, const QString& units) {
     return text.left(end);
 }
 
-QString CopyReportText(const TAirspace& airspace, const TReportGrid& grid) {
+QString CopyReportText(const TAirspace& airspace, const TReportGrid& grid, const TFormatSettings& fs) {
     QStringList units;
     for (const auto& item : airspace.ReportItems) units << item->Units;
-    return TabbedGrid(grid, units, true);
+    std::vector<QStringList> rows;
+    for (const QStringList& row : grid.Rows) rows.push_back(WithoutFiller(row));
+    // A batch row begins with its start date.
+    for (int b = 0; b < grid.BatchRows && b < static_cast<int>(airspace.Batches.size()); ++b) {
+        QStringList& row = rows[static_cast<size_t>(grid.ViewRows + 1 + b)];
+        if (!row.isEmpty()) row[0] = DateToStr(airspace.Batches[static_cast<size_t>(b)]->Start, fs);
+    }
+    return TabbedGrid(rows, units, fs);
 }
 
 QString CopyOverviewText(const TOverview& overview, const QString& siteName, const TFormatSettings& fs) {
@@ -70,7 +81,7 @@ QString CopyOverviewText(const TOverview& overview, const QString& siteName, con
     const QString heading = QStringLiteral("Site:\t") + siteName + QStringLiteral("\nStart:\t") +
                             DateTimeToStr(overview.PeriodStart, fs) + QStringLiteral("\nEnd:\t") +
                             DateTimeToStr(overview.PeriodEnd, fs) + u'\n';
-    return heading + TabbedGrid(overview.Grid, units, false);
+    return heading + TabbedGrid(overview.Grid.Rows, units, fs);
 }
 
 }  // namespace faldmark

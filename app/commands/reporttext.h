@@ -28,13 +28,16 @@ std::vector<QStringList> ShownRows(const TAirspace& airspace, const TReportGrid&
 // after the last digit, so "21.5 C" gives "21.5" and "N/A" an empty cell.
 QString CopiedCell(const QString& cell, const QString& units);
 
-// The report grid as shown (with or without batch rows), tab-separated: the
-// heading row as it is, every other row's cells after the first copied.
-QString CopyReportText(const TAirspace& airspace, const TReportGrid& grid);
+// The report grid as shown (with or without batch rows), tab-separated, in
+// the formats on screen (fs): the heading row as it is, every other row's
+// cells after the first copied with their figures in fs, a batch row's
+// start date in fs.  No cell keeps blanks around it.
+QString CopyReportText(const TAirspace& airspace, const TReportGrid& grid, const TFormatSettings& fs);
 
 // The overview with its heading: "Site:", "Start:" and "End:" each with a
 // tab and the site's name or the shown period's ends (date and time in fs),
-// then the grid as CopyReportText writes it.
+// then the grid as CopyReportText writes it (the heading's first cell
+// empty).
 QString CopyOverviewText(const TOverview& overview, const QString& siteName, const TFormatSettings& fs);
 
 }  // namespace faldmark

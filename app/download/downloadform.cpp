@@ -44,7 +44,7 @@ void TActivitySpots::paintEvent(QPaintEvent*) {
 // The window
 
 TDownloadForm::TDownloadForm(TDownloadRun& run, bool showHttpState, QWidget* parent) : QDialog(parent), run_(run) {
-    setWindowTitle(QStringLiteral("Faldmark Data Download"));
+    setWindowTitle(QStringLiteral("Data Download"));  // the window system adds the program's name
     setObjectName(QStringLiteral("DownloadForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
 

@@ -1,4 +1,4 @@
-// TDownloadForm ("Faldmark Data Download"): the small modal window that
+// TDownloadForm ("Data Download"): the small modal window that
 // carries a download run and shows how it goes: the current step in bold,
 // the status text, a progress bar while a file comes in, a spot that moves
 // while the run works (blue during a transfer, green between), the elapsed

@@ -5,6 +5,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "commands/dialogwidth.h"
 
 namespace faldmark {
 
@@ -36,7 +39,7 @@ TSelectDownloadSitesDlg::TSelectDownloadSitesDlg(QWidget* parent) : QDialog(pare
     buttons->addStretch();
     grid->addLayout(buttons, 0, 2);
     grid->addWidget(cbForceData, 1, 0, 1, 3);
-    resize(330, 260);
+    resize(std::max(330, CaptionWidth(this)), 260);
 
     connect(OKBtn, &QPushButton::clicked, this, &TSelectDownloadSitesDlg::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -5,6 +5,7 @@ namespace {
 
 struct FormatState {
     TFormatSettings locale, iso, current, saved;
+    QString localeDateEdit;  // the user's short date as a Qt pattern
     bool switched = false;
     bool isoFormatting = false;
 };
@@ -21,6 +22,13 @@ void CopySwitched(TFormatSettings& to, const TFormatSettings& from) {
 
 void Fill(FormatState& s, const QLocale& locale) {
     s.locale = FormatSettingsFromLocale(locale);
+    s.localeDateEdit = locale.dateFormat(QLocale::ShortFormat);
+    if (locale.language() == QLocale::C) {
+        // The C locale (a bare system, a script's LANG=C) states no regional
+        // preference: its user gets the ISO formats rather than "1 Mar 2025".
+        CopySwitched(s.locale, TFormatSettings{});
+        s.localeDateEdit = QStringLiteral("yyyy-MM-dd");
+    }
     s.iso = s.locale;
     CopySwitched(s.iso, TFormatSettings{});  // the record's defaults are the ISO items
     s.current = s.locale;
@@ -30,7 +38,7 @@ void Fill(FormatState& s, const QLocale& locale) {
 FormatState& State() {
     static FormatState state = [] {
         FormatState s;
-        Fill(s, QLocale::system());
+        Fill(s, QLocale());
         return s;
     }();
     return state;
@@ -38,7 +46,7 @@ FormatState& State() {
 
 }  // namespace
 
-void InitFormats() { InitFormats(QLocale::system()); }
+void InitFormats() { InitFormats(QLocale()); }
 
 void InitFormats(const QLocale& locale) { Fill(State(), locale); }
 
@@ -63,5 +71,36 @@ bool ISOFormatting() { return State().isoFormatting; }
 const TFormatSettings& Formats() { return State().current; }
 const TFormatSettings& LocaleFormats() { return State().locale; }
 const TFormatSettings& IsoFormats() { return State().iso; }
+
+const TFormatSettings& ScreenFormats() {
+    const FormatState& s = State();
+    return s.isoFormatting ? s.iso : s.locale;
+}
+
+QString ScreenDateEditFormat() {
+    const FormatState& s = State();
+    return s.isoFormatting ? QStringLiteral("yyyy-MM-dd") : s.localeDateEdit;
+}
+
+namespace {
+
+// Each `from` between two digits becomes `to`.
+QString ReplaceDecimals(const QString& text, QChar from, QChar to) {
+    if (from == to) return text;
+    QString out = text;
+    for (qsizetype i = 1; i + 1 < out.size(); ++i)
+        if (out[i] == from && out[i - 1].isDigit() && out[i + 1].isDigit()) out[i] = to;
+    return out;
+}
+
+}  // namespace
+
+QString LocalNumbers(const QString& text, const TFormatSettings& fs) {
+    return ReplaceDecimals(text, u'.', fs.DecimalSeparator);
+}
+
+QString IsoNumbers(const QString& text, const TFormatSettings& fs) {
+    return ReplaceDecimals(text, fs.DecimalSeparator, u'.');
+}
 
 }  // namespace faldmark

@@ -8,8 +8,10 @@
 
 namespace faldmark {
 
-// Fills the locale record from QLocale::system() (or the locale given) and
-// the ISO record from it; the formats in effect become the locale's.
+// Fills the locale record from the user's locale (QLocale(): the system's
+// unless the program chose another) or the locale given, and the ISO record
+// from it; the formats in effect become the locale's.  The C locale's user
+// has the ISO dates, times and decimal separator.
 void InitFormats();
 void InitFormats(const QLocale& locale);
 
@@ -30,5 +32,21 @@ bool ISOFormatting();
 const TFormatSettings& Formats();
 const TFormatSettings& LocaleFormats();
 const TFormatSettings& IsoFormats();
+
+// What screen work shows whatever formats are in effect: the user's, or
+// the ISO ones while the ISOFormatting setting is on.  The same as
+// RestoreLocale(false), Formats(), SwitchToISO() without the switching.
+const TFormatSettings& ScreenFormats();
+// The Qt pattern of a date box on screen: the user's short date, or
+// "yyyy-MM-dd" with ISOFormatting on.
+QString ScreenDateEditFormat();
+
+// A text the program made with "." as decimal separator (a report cell such
+// as "21.5 C" or "1.2346E+05") with the decimal point of each number, a "."
+// between two digits, written as fs has it.  Other text stays as it is.
+QString LocalNumbers(const QString& text, const TFormatSettings& fs);
+// The reverse: each of fs's decimal separators between two digits becomes
+// "." (a number the user typed, kept in a file).
+QString IsoNumbers(const QString& text, const TFormatSettings& fs);
 
 }  // namespace faldmark

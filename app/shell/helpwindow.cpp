@@ -29,7 +29,7 @@ QListWidgetItem* EntryItem(const THelpEntry& entry) {
 
 THelpWindow::THelpWindow(const THelpBook& book, QWidget* parent) : QWidget(parent, Qt::Window), book_(book) {
     setObjectName(QStringLiteral("THelpWindow"));
-    setWindowTitle(QStringLiteral("Faldmark Help"));
+    setWindowTitle(QStringLiteral("Help"));  // the window system adds the program's name
     resize(900, 620);
 
     browser_ = new QTextBrowser(this);

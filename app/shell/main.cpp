@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrinter>
@@ -293,8 +292,7 @@ void TForm1::ApplySettings() {
     ras_->DialSwitch = programSettings_.UseRAS;
     LogOptions().UseLogTime = programSettings_.UseLogTime;
     if (evalState_) evalState_->ReportInterval = programSettings_.ReportInterval;
-    if (printer_)
-        printer_->setPageOrientation(programSettings_.PrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    SetPrintLandscape(programSettings_.PrintLandscape);
     const QString version = VersionInfo(QStringLiteral("FileVersion"));
     if (version != programSettings_.Version) {
         windowState_.ResetBars();
@@ -305,10 +303,7 @@ void TForm1::ApplySettings() {
     pageControl1_->setTabVisible(pageControl1_->indexOf(tabAS1_), false);
 }
 
-void TForm1::ApplyScreenFormats() {
-    status_->SetDateDisplayFormat(ISOFormatting() ? QStringLiteral("yyyy-MM-dd")
-                                                  : QLocale::system().dateFormat(QLocale::ShortFormat));
-}
+void TForm1::ApplyScreenFormats() { status_->SetDateDisplayFormat(ScreenDateEditFormat()); }
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -413,7 +408,9 @@ void TForm1::IdleUpdate() {
     if (actions_.SiteCopyData1->isEnabled() != (reportShown || overviewShown))
         actions_.SiteCopyData1->setEnabled(reportShown || overviewShown);
     if (actions_.SaveData1->isEnabled() != reportShown) actions_.SaveData1->setEnabled(reportShown);
-    if (actions_.Properties1->isEnabled() != (airspace != nullptr)) actions_.Properties1->setEnabled(airspace != nullptr);
+    // Properties only for an airspace whose expressions read some.
+    const bool properties = airspace && !airspace->PropertyNames.isEmpty();
+    if (actions_.Properties1->isEnabled() != properties) actions_.Properties1->setEnabled(properties);
     const bool reportFilled = airspace && grid_->Airspace() == airspace;
     if (actions_.PrintReport1->isEnabled() != reportFilled) actions_.PrintReport1->setEnabled(reportFilled);
     if (actions_.FileExport1->isEnabled() != siteOpen) actions_.FileExport1->setEnabled(siteOpen);

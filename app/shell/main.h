@@ -106,6 +106,8 @@ public:
     TMNRas* DialUp() override { return ras_; }
     TFtpByHttp* HttpClient() override;
     void FormatsChanged() override;
+    bool PrintLandscape() const override;
+    void SetPrintLandscape(bool landscape) override;
 
     // What the window holds, for its commands and its tests.
     const TMainActions& Actions() const { return actions_; }

@@ -19,15 +19,6 @@ namespace faldmark {
 
 namespace {
 
-// The formats the user reads and types dates in (the ISO ones when the
-// ISOFormatting setting says so).
-TFormatSettings UserFormats() {
-    RestoreLocale(false);
-    TFormatSettings user = Formats();
-    SwitchToISO();
-    return user;
-}
-
 void Enable(QAction* action, bool on) {
     if (action->isEnabled() != on) action->setEnabled(on);
 }
@@ -74,7 +65,7 @@ void TForm1::NewBatch1Click() {
     TAirspace* airspace = CurrentAirspace();
     if (!airspace) return;
     if (!newBatchDlg_) newBatchDlg_ = new TNewBatchDlg(this);
-    newBatchDlg_->SetUserFormats(UserFormats());
+    newBatchDlg_->SetUserFormats(ScreenFormats());
     if (newBatchDlg_->exec() != QDialog::Accepted) return;
     TDateTime start = 0, end = 0;
     if (!newBatchDlg_->Dates(start, end)) return;
@@ -104,7 +95,7 @@ void TForm1::SetBatchStart1Click() {
     TAirspace* airspace = CurrentAirspace();
     if (!airspace) return;
     if (!batchStartDlg_) batchStartDlg_ = new TBatchStartDlg(this);
-    const TFormatSettings user = UserFormats();
+    const TFormatSettings& user = ScreenFormats();
     batchStartDlg_->SetUserFormats(user);
     batchStartDlg_->edBatchStart->setText(CurrentBatchStartText(*airspace, user));
     if (batchStartDlg_->exec() != QDialog::Accepted) return;

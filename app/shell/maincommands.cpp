@@ -29,13 +29,15 @@ void TForm1::RestoreDefaults1Click() {
 }
 
 void TForm1::SiteCopyData1Execute() {
+    // Copied as the grids show it, for a spreadsheet of the user's locale.
+    const TFormatSettings& fs = ScreenFormats();
     QString text;
     TAirspace* airspace = CurrentAirspace();
     if (pageControl1_->currentWidget() == tabSite_) {
         if (!overview_) return;
-        text = CopyOverviewText(*overview_, storedStatus_ ? storedStatus_->SiteName : QString(), Formats());
+        text = CopyOverviewText(*overview_, storedStatus_ ? storedStatus_->SiteName : QString(), fs);
     } else if (airspace && grid_->Airspace() == airspace) {
-        text = CopyReportText(*airspace, airspace->Grid);
+        text = CopyReportText(*airspace, airspace->Grid, fs);
     } else {
         return;
     }

@@ -1,6 +1,7 @@
 // The main window's preferences: the dialog, and what the window changes
 // when the user says OK (the main logging directory's shared templates, the
 // screen formats).
+#include "airspace/overview.h"
 #include "commands/outsideprograms.h"
 #include "download/ftpbyhttp.h"
 #include "platform/error.h"
@@ -8,7 +9,9 @@
 #include "platform/inifile.h"
 #include "platform/inireg.h"
 #include "shell/main.h"
+#include "shell/overviewgrid.h"
 #include "shell/prefsdlg.h"
+#include "shell/reportgrid.h"
 
 namespace faldmark {
 
@@ -39,6 +42,11 @@ void TForm1::SetMainLogDir(const QString& dir) {
 
 TFtpByHttp* TForm1::HttpClient() { return findChild<TFtpByHttp*>(); }
 
-void TForm1::FormatsChanged() { ApplyScreenFormats(); }
+void TForm1::FormatsChanged() {
+    ApplyScreenFormats();
+    // The grids show their figures and dates in the formats now on screen.
+    if (TAirspace* airspace = grid_->Airspace()) grid_->ShowReport(airspace);
+    if (site_ && grOverview_->columnCount() > 0) grOverview_->ShowOverview(*overview_);
+}
 
 }  // namespace faldmark

@@ -21,9 +21,20 @@ namespace faldmark {
 QPrinter& TForm1::Printer() {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setPageOrientation(programSettings_.PrintLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        SetPrintLandscape(programSettings_.PrintLandscape);
     }
     return *printer_;
+}
+
+bool TForm1::PrintLandscape() const {
+    // The print dialog and the printer set-up change the printer itself.
+    if (printer_) return printer_->pageLayout().orientation() == QPageLayout::Landscape;
+    return programSettings_.PrintLandscape;
+}
+
+void TForm1::SetPrintLandscape(bool landscape) {
+    // A printer not made yet takes the setting when it is.
+    if (printer_) printer_->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
 void TForm1::PrintReport1Click() {

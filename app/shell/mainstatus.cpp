@@ -2,7 +2,6 @@
 
 #include <QDateEdit>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -119,7 +118,7 @@ void TStatusFields::SetDatesEditable(bool editable) {
 
 void TStatusFields::SetDateDisplayFormat(const QString& qtFormat) {
     // Wide enough for the longest date of the format and the calendar button.
-    const QString widest = QLocale::system().toString(QDate(2000, 12, 28), qtFormat);
+    const QString widest = LocaleFormats().Locale.toString(QDate(2000, 12, 28), qtFormat);
     const int width = StatusStartDT->fontMetrics().horizontalAdvance(widest) + 36;
     for (QDateEdit* box : {StatusStartDT, StatusEndDT}) {
         box->setDisplayFormat(qtFormat);

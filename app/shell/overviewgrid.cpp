@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "airspace/overview.h"
+#include "platform/formats.h"
 
 namespace faldmark {
 
@@ -98,10 +99,12 @@ void TOverviewGridView::ShowOverview(const TOverview& overview) {
     setColumnCount(cols);
     setRowCount(static_cast<int>(grid.Rows.size()) - 1);
     for (int c = 0; c < cols; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem(header[c]));
+    // The figures in the user's formats.
+    const TFormatSettings& fs = ScreenFormats();
     for (int r = 1; r < static_cast<int>(grid.Rows.size()); ++r) {
         const QStringList& texts = grid.Rows[static_cast<size_t>(r)];
         for (int c = 0; c < cols; ++c) {
-            auto* item = new QTableWidgetItem(texts.value(c));
+            auto* item = new QTableWidgetItem(c == 0 ? texts.value(c) : LocalNumbers(texts.value(c), fs));
             // The names can be double-clicked but not selected.
             item->setFlags(c == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             setItem(r - 1, c, item);

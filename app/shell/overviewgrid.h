@@ -19,7 +19,8 @@ class TOverviewGridView : public QTableWidget {
 public:
     explicit TOverviewGridView(QWidget* parent = nullptr);
 
-    // Shows the overview's grid and sizes its columns to the grid's width.
+    // Shows the overview's grid, its figures in the formats on screen
+    // (ScreenFormats), and sizes its columns to the grid's width.
     void ShowOverview(const TOverview& overview);
     // No rows, no columns.
     void Clear();

@@ -29,6 +29,18 @@ void WriteWhenGiven(TIniReg& settings, const char* name, const QString& value) {
 
 }  // namespace
 
+const QString kGmtOffsetField = QStringLiteral("Offset (from GMT)");
+
+int GmtOffsetToStore(const TPreferenceValues& v, int inUseOffset) {
+    try {
+        return IntegerOfField(v.GMTOffset, kGmtOffsetField);
+    } catch (const Error&) {
+        // Logger time has no offset: the disabled field is not read.
+        if (v.UseLogTime) return inUseOffset;
+        throw;
+    }
+}
+
 int IntegerOfField(const QString& text, const QString& field) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
@@ -47,11 +59,13 @@ TPreferenceValues LoadPreferences(const TIniReg& settings, TPreferencesHost& hos
     v.UseLogTime = inUse.UseLogTime;
     v.GMTOffset = QString::number(inUse.GMTOffset);
     v.CrossHairOn = settings.ReadBool(S("CrossHairOn"), true);
-    v.PrintLandscape = inUse.PrintLandscape;
-    v.LeftMargin = settings.ReadString(S("LeftMargin"), S("0"));
-    v.TopMargin = settings.ReadString(S("TopMargin"), S("0"));
-    v.RightMargin = settings.ReadString(S("RightMargin"), S("0"));
-    v.BottomMargin = settings.ReadString(S("BottomMargin"), S("0"));
+    v.PrintLandscape = host.PrintLandscape();
+    // Inches as the user writes numbers; stored with ".".
+    const TFormatSettings& screen = ScreenFormats();
+    v.LeftMargin = LocalNumbers(settings.ReadString(S("LeftMargin"), S("0")), screen);
+    v.TopMargin = LocalNumbers(settings.ReadString(S("TopMargin"), S("0")), screen);
+    v.RightMargin = LocalNumbers(settings.ReadString(S("RightMargin"), S("0")), screen);
+    v.BottomMargin = LocalNumbers(settings.ReadString(S("BottomMargin"), S("0")), screen);
     v.UseRAS = settings.ReadBool(S("UseRAS"), false);
     v.MenuStyle = settings.ReadInteger(S("MenuStyle"), 0);
     v.WendalExe = inUse.WendalExe;
@@ -103,8 +117,10 @@ void ChangeMainLogDir(const QString& typed, TIniReg& settings, TPreferencesHost&
 void SavePreferences(const TPreferenceValues& v, bool logTimeChanged, TIniReg& settings, TPreferencesHost& host) {
     // One write of the settings file; what was stored before a failure is
     // kept all the same.
-    RegistryBatch batch(settings.File());
     TProgramSettings& inUse = host.InUse();
+    // Checked before anything is said or stored.
+    const int offset = GmtOffsetToStore(v, inUse.GMTOffset);
+    RegistryBatch batch(settings.File());
 
     if (logTimeChanged)
         Screen().ShowMessage(QStringLiteral("You have changed the log time settings.  To see the change, you will "
@@ -118,7 +134,6 @@ void SavePreferences(const TPreferenceValues& v, bool logTimeChanged, TIniReg& s
                              TScreen::MessageKind::Warning);
     }
 
-    const int offset = IntegerOfField(v.GMTOffset, QStringLiteral("Offset (from GMT)"));
     settings.WriteBool(S("UseLogTime"), v.UseLogTime);
     settings.WriteInteger(S("GMTOffset"), offset);
     inUse.UseLogTime = v.UseLogTime;
@@ -129,11 +144,13 @@ void SavePreferences(const TPreferenceValues& v, bool logTimeChanged, TIniReg& s
 
     settings.WriteBool(S("PrintLandscape"), v.PrintLandscape);
     inUse.PrintLandscape = v.PrintLandscape;
+    host.SetPrintLandscape(v.PrintLandscape);
 
-    settings.WriteString(S("LeftMargin"), v.LeftMargin);
-    settings.WriteString(S("TopMargin"), v.TopMargin);
-    settings.WriteString(S("RightMargin"), v.RightMargin);
-    settings.WriteString(S("BottomMargin"), v.BottomMargin);
+    const TFormatSettings& screen = ScreenFormats();
+    settings.WriteString(S("LeftMargin"), IsoNumbers(v.LeftMargin, screen));
+    settings.WriteString(S("TopMargin"), IsoNumbers(v.TopMargin, screen));
+    settings.WriteString(S("RightMargin"), IsoNumbers(v.RightMargin, screen));
+    settings.WriteString(S("BottomMargin"), IsoNumbers(v.BottomMargin, screen));
 
     settings.WriteInteger(S("MenuStyle"), v.MenuStyle);
 

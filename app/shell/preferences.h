@@ -22,7 +22,7 @@ struct TPreferenceValues {
     QString GMTOffset = QStringLiteral("0");  // hours, as typed
     bool CrossHairOn = true;
     bool PrintLandscape = true;
-    // Inches, as typed.
+    // Inches, as typed: in the formats on screen, stored with ".".
     QString LeftMargin = QStringLiteral("0");
     QString TopMargin = QStringLiteral("0");
     QString RightMargin = QStringLiteral("0");
@@ -66,6 +66,10 @@ public:
     virtual TFtpByHttp* HttpClient() = 0;
     // The date and number formats changed: screens showing them follow.
     virtual void FormatsChanged() = 0;
+    // The orientation the next printout will use (the print dialog and the
+    // printer set-up may have changed it), and its change at once.
+    virtual bool PrintLandscape() const = 0;
+    virtual void SetPrintLandscape(bool landscape) = 0;
 };
 
 // Up-down ranges of the download page.
@@ -76,18 +80,30 @@ struct TPreferenceLimits {
     static constexpr int kPortDigits = 6;
 };
 
-// The values as the dialog shows them when it opens: the values in use,
-// the settings, the phone book (read again) and the HTTP client's settings,
-// which are applied to the client on the way.
+// The values as the dialog shows them when it opens: the values in use
+// (the printer's orientation), the settings, the phone book (read again)
+// and the HTTP client's settings, which are applied to the client on the
+// way.
 TPreferenceValues LoadPreferences(const TIniReg& settings, TPreferencesHost& host);
+
+// The caption of the GMT offset field, which names it in messages.
+extern const QString kGmtOffsetField;
+
+// The GMT offset OK stores: the field as a whole number while it is in use;
+// with "Use Logger Time" ticked the field is off, and a text that is not a
+// whole number there leaves the offset in use (inUseOffset).  Throws Error
+// "Offset (from GMT): 'text' is not a valid integer value" for a field in
+// use that is not a whole number.
+int GmtOffsetToStore(const TPreferenceValues& values, int inUseOffset);
 
 // OK: stores the values and puts them into effect, in this order: the
 // log-time message (when logTimeChanged), the main logging directory (a
 // failure is shown as a warning and the steps go on), log time and GMT
-// offset, cross hairs, orientation, margins, menu style, the programs, the
-// dial-up entry, the HTTP and proxy settings (applied to the client), ISO
-// formatting.  A GMT offset that is not a whole number throws Error, and
-// nothing after the main logging directory is stored.
+// offset, cross hairs, orientation (the printer's too), margins, menu
+// style, the programs, the dial-up entry, the HTTP and proxy settings
+// (applied to the client), ISO formatting.  A GMT offset that cannot be
+// stored (GmtOffsetToStore) throws its Error before anything is shown or
+// stored.
 void SavePreferences(const TPreferenceValues& values, bool logTimeChanged, TIniReg& settings,
                      TPreferencesHost& host);
 

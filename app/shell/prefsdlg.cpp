@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "download/downloadhosts.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "platform/helpers.h"
 
@@ -118,7 +120,7 @@ QWidget* TPrefsDlg::BuildCharts() {
     cbUseLogTime_ = Named(new QCheckBox(QStringLiteral("Use Logger Time"), time), "cbUseLogTime");
     timeRow->addWidget(cbUseLogTime_);
     timeRow->addSpacing(24);
-    timeRow->addWidget(new QLabel(QStringLiteral("Offset (from GMT)"), time));
+    timeRow->addWidget(new QLabel(kGmtOffsetField, time));
     edGMTOffset_ = Named(new QLineEdit(time), "edGMTOffset");
     edGMTOffset_->setMaximumWidth(60);
     edGMTOffset_->installEventFilter(this);
@@ -379,6 +381,23 @@ TPreferenceValues TPrefsDlg::Values() const {
 }
 
 void TPrefsDlg::ShowPage(Page page) { pages_->setCurrentIndex(page); }
+
+void TPrefsDlg::accept() {
+    // A GMT offset that cannot be stored keeps the dialog open on its field,
+    // with everything typed on the other pages.
+    try {
+        GmtOffsetToStore(Values(), 0);
+    } catch (const Error& e) {
+        ShowPage(Charts);
+        edGMTOffset_->setFocus();
+        edGMTOffset_->selectAll();
+        QMessageBox::warning(this, windowTitle(), e.Message());
+        edGMTOffset_->setFocus();
+        edGMTOffset_->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
 
 bool TPrefsDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edGMTOffset_ && event->type() == QEvent::FocusOut) {

@@ -37,6 +37,9 @@ public:
     // "Use Logger Time" was clicked or a valid GMT offset typed.
     bool LogTimeChanged() const { return logTimeChanged_; }
     void ShowPage(Page page);
+    // OK: refused while the GMT offset in use is not a whole number; the
+    // dialog stays open on that field and says why.
+    void accept() override;
 
 signals:
     // The help for that context is wanted ("Help", or F1 on a page).

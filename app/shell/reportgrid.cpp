@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "airspace/airspace.h"
+#include "platform/formats.h"
 #include "sites/site.h"
 
 namespace faldmark {
@@ -162,19 +163,26 @@ void TReportGridView::ShowReport(TAirspace* airspace) {
         if (c >= 1 && c <= items) heading->setToolTip(airspace->ReportItems[static_cast<size_t>(c - 1)]->Description);
         setHorizontalHeaderItem(c, heading);
     }
+    // The report holds its figures and dates as files have them; the grid
+    // shows them in the user's formats.
+    const TFormatSettings& fs = ScreenFormats();
     for (int r = 1; r < static_cast<int>(grid.Rows.size()); ++r) {
         const QStringList& texts = grid.Rows[static_cast<size_t>(r)];
         const TView* view = r <= viewRows_ ? &airspace->Views[static_cast<size_t>(r - 1)] : nullptr;
+        const size_t batch = static_cast<size_t>(r - viewRows_ - 1);
         for (int c = 0; c < cols; ++c) {
-            auto* item = new QTableWidgetItem(texts.value(c));
             const bool data = c >= 1 && c <= items;
+            QString text = data ? LocalNumbers(texts.value(c), fs) : texts.value(c);
+            if (c == 0 && !view && batch < airspace->Batches.size())
+                text = DateToStr(airspace->Batches[batch]->Start, fs);
+            auto* item = new QTableWidgetItem(text);
             // Captions and the filler cannot be selected.
             item->setFlags(data ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags);
-            QString drawn = texts.value(c);
+            QString drawn = text;
             if (data && view) {
-                drawn = airspace->DrawnCell(*view, c - 1);
+                drawn = LocalNumbers(airspace->DrawnCell(*view, c - 1), fs);
                 if (view->HasModel) {
-                    const QString model = view->ModelCells[TReportDI::kModelValue].value(c - 1);
+                    const QString model = LocalNumbers(view->ModelCells[TReportDI::kModelValue].value(c - 1), fs);
                     if (!model.isEmpty()) {
                         item->setData(kModelRole, model);
                         item->setData(kBandRole, static_cast<int>(airspace->ModelBand(*view, c - 1)));

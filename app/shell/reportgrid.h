@@ -29,9 +29,11 @@ public:
     explicit TReportGridView(QWidget* parent = nullptr);
 
     // Shows the airspace's grid (TAirspace::Grid, filled by FillGrid) with
-    // its column widths (ColWidths); a column the user never sized is made
-    // wide enough for its texts.  The selected row and column stay where
-    // they were when they still exist.  Null empties the grid.
+    // its figures and the batches' dates in the formats on screen
+    // (ScreenFormats) and its column widths (ColWidths); a column the user
+    // never sized is made wide enough for its texts.  The selected row and
+    // column stay where they were when they still exist.  Null empties the
+    // grid.
     void ShowReport(TAirspace* airspace);
     TAirspace* Airspace() const { return airspace_; }
 

@@ -54,7 +54,8 @@ TEST(Batch, DefiningWritesOneLinePerDayWhateverTheDayStart) {
     const TBatch& b = *a.Batches[0];
     EXPECT_EQ(b.Start, Day(2024, 1, 1));
     EXPECT_EQ(b.End, Day(2024, 1, 3));
-    EXPECT_EQ(b.Cells, (QStringList{"2024-01-01", "2.3 C", "384 l", "50 "}));
+    // A column without units has no blank after its figure.
+    EXPECT_EQ(b.Cells, (QStringList{"2024-01-01", "2.3 C", "384 l", "50"}));
     for (const auto& item : a.ReportItems) EXPECT_TRUE(item->BatchValues.empty());
 
     // The same start again: the file is replaced.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,8 +374,9 @@ TEST_F(DemoFarm, ReportWithBatchesModelsAndTheOverview) {
     auto rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 7u) << r.out;
     EXPECT_EQ(rows[6][0], "2025-01-03");
-    // "mean units", the head count has none: the birds of the first flock.
-    EXPECT_EQ(rows[6][1].back(), ' ');
+    // "mean units", the head count has none: the birds of the first flock, no blank after them.
+    ASSERT_FALSE(rows[6][1].empty());
+    EXPECT_NE(rows[6][1].back(), ' ');
     EXPECT_NEAR(Number(rows[6][1]), Mean(House("H1"), {1, 40}, [](const TDemoDay& d, int) { return d.birds; }), 0.51);
     EXPECT_EQ(rows[5][0], "Current Flock");
     // In its 39th day: the views are four different periods.
@@ -429,4 +431,38 @@ TEST_F(DemoFarm, ReportPrintsOntoAPdfFileAsTheWindowDoes) {
     ASSERT_EQ(Run("report '" + farm + "' H1 --print '" + pdf + "'").status, 0);
     EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "595");
     EXPECT_EQ(Run("report '" + farm + "' H1 --print").status, 2);
+}
+
+TEST_F(DemoFarm, OutputAndFilesKeepTheirFormatsWhateverTheUsersLocale) {
+    // Once as a script on a bare system runs it, once as a German user does
+    // (Qt reads the locale from the environment).
+    const std::vector<std::string> commands = {
+        "report '" + farm + "' H1 --batches --csv",
+        "overview '" + farm + "' --period 7 --csv",
+        "batch list '" + farm + "' H1",
+        "export '" + farm + "' --from 2025-03-01 --to 2025-03-01 --interval 3600 '" + dir.path() + "day.csv'",
+    };
+    const auto written = [this] {
+        std::ifstream in(dir.file("day.csv"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    std::vector<std::string> bare, german;
+    for (const std::string& command : commands) {
+        CliRun r = Run(command);
+        ASSERT_EQ(r.status, 0) << command << ": " << r.err;
+        bare.push_back(r.out + written());
+    }
+    ASSERT_EQ(setenv("LC_ALL", "de_DE.UTF-8", 1), 0);
+    for (const std::string& command : commands) {
+        std::filesystem::remove(dir.file("day.csv"));
+        CliRun r = Run(command);
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        german.push_back(r.out + written());
+    }
+    unsetenv("LC_ALL");
+    EXPECT_EQ(german, bare);
+    EXPECT_TRUE(std::regex_search(bare[0], std::regex("\\d\\.\\dC,"))) << bare[0];
+    EXPECT_NE(bare[3].find("\n2025-03-01,13:00:00,"), std::string::npos) << bare[3];
 }

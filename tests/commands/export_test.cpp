@@ -3,6 +3,7 @@
 // the intervals refused before anything is written.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -95,7 +96,7 @@ TEST(Export, WithNoSeriesTickedOnlyTheDateAndTimeColumnsAreWritten) {
     EXPECT_EQ(lines[48], "2025-03-02,23:00:00");
 }
 
-TEST(Export, NumbersInTheGeneralFormatWithTheDecimalSeparatorInUse) {
+TEST(Export, NumbersInTheGeneralFormatWithAPointAndDatesAndTimesInTheFormatsGiven) {
     SiteFixture f;
     f.WriteSiteIni("", {"House 1 (H1)"});
     const std::vector<std::string> texts = {"0.1", "0.00001234", "1E20", "123456789012345678", "-0.333333333333333333",
@@ -107,23 +108,36 @@ TEST(Export, NumbersInTheGeneralFormatWithTheDecimalSeparatorInUse) {
     TMyLogMgr& log = *site.LogMgr;
     std::vector<int> all;
     for (int i = 0; i < log.GetWidth(); ++i) all.push_back(i);
-    TFormatSettings comma = IsoFormats();
-    comma.DecimalSeparator = u',';
     TExportRequest request = Request(f, all);
-    request.Interval = QStringLiteral("86400");
-    const auto lines = Lines(ExportData(log, request, comma).toStdString());
-    ASSERT_EQ(lines.size(), 2u);
-    // The cells are what the program's one number formatter writes.
-    QStringList expected{QStringLiteral("2025-03-01"), QStringLiteral("00:00:00")};
+    request.Interval = QStringLiteral("43200");
+    // The cells are what the program's one number formatter writes, with
+    // "." whatever the formats: a "," would split a field in two.
+    QStringList values;
     for (int i = 0; i < log.GetWidth(); ++i) {
         double value = 0;
         const std::string& text = texts[std::stoul(log.SeriesName(i).mid(3).toStdString())];
         ASSERT_TRUE(TryStrToFloat(QString::fromStdString(text), IsoFormats(), value));
-        expected << FloatToStr(value, comma);
+        values << FloatToStr(value, IsoFormats());
     }
-    EXPECT_EQ(lines[1], expected.join(u',').toStdString());
-    EXPECT_NE(lines[1].find("0,1"), std::string::npos);
-    EXPECT_NE(lines[1].find("1E20"), std::string::npos);
+    const struct {
+        QLocale locale;
+        const char *date, *midnight, *noon;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "01.03.25", "00:00:00", "12:00:00"},
+        {QLocale(QLocale::Danish, QLocale::Denmark), "01.03.2025", "00.00.00", "12.00.00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "01/03/2025", "00:00:00", "12:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const TFormatSettings fs = FormatSettingsFromLocale(c.locale);
+        const auto lines = Lines(ExportData(log, request, fs).toStdString());
+        ASSERT_EQ(lines.size(), 3u);
+        const QString date = QString::fromLatin1(c.date);
+        EXPECT_EQ(lines[1], (QStringList{date, QLatin1String(c.midnight)} + values).join(u',').toStdString());
+        EXPECT_EQ(lines[2].substr(0, std::strlen(c.date) + 9), std::string(c.date) + "," + c.noon);
+        EXPECT_NE(lines[1].find(",0.1,"), std::string::npos);
+        EXPECT_NE(lines[1].find("1E20"), std::string::npos);
+    }
 }
 
 TEST(Export, AnIntervalThatIsNotAWholeNumberOfSecondsWritesNothing) {

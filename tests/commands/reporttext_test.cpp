@@ -56,7 +56,7 @@ TEST(ReportText, CopyReportDropsUnitsAndLeavesNAEmpty) {
     TAirspace& a = OpenTenDays(f);
     ASSERT_EQ(a.Views.size(), 5u);
     ASSERT_EQ(a.Views[1].Cells, (QStringList{"6.0", "86", "N/A"}));
-    const QStringList lines = LinesOf(CopyReportText(a, a.BuildGrid(false)));
+    const QStringList lines = LinesOf(CopyReportText(a, a.BuildGrid(false), IsoFormats()));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], QStringLiteral("\tTemp\tPigs\tWater"));
     EXPECT_EQ(lines[1], a.Views[0].Name + QStringLiteral("\t9.0\t100\t480"));
@@ -80,10 +80,11 @@ TEST(ReportText, SaveDataWritesTheCellsAsShownAndBatchesOnlyWhenShown) {
     ASSERT_EQ(shown.size(), 7);
     EXPECT_EQ(shown.mid(0, 6), hidden);
     EXPECT_EQ(shown[6], a.Batches[0]->Cells.join(u','));
-    EXPECT_TRUE(shown[6].startsWith(QStringLiteral("2024-01-01,2.0 C,")));
+    // A column without units has no blank after its mean.
+    EXPECT_EQ(shown[6], QStringLiteral("2024-01-01,2.0 C,100,480 m3"));
 
     // The batch row on the clipboard: its date kept, the means without units.
-    const QStringList copied = LinesOf(CopyReportText(a, a.BuildGrid(true)));
+    const QStringList copied = LinesOf(CopyReportText(a, a.BuildGrid(true), IsoFormats()));
     ASSERT_EQ(copied.size(), 7);
     EXPECT_EQ(copied[6], QStringLiteral("2024-01-01\t2.0\t100\t480"));
 }
@@ -99,6 +100,31 @@ TEST(ReportText, CopyOverviewHasThreeHeadingLinesThenTheGrid) {
     EXPECT_EQ(lines[0], QStringLiteral("Site:\tHill Farm"));
     EXPECT_EQ(lines[1], QStringLiteral("Start:\t2024-01-03"));
     EXPECT_EQ(lines[2], QStringLiteral("End:\t2024-01-10"));
-    EXPECT_EQ(lines[3], QStringLiteral(" \tTemp\tPigs\tWater"));
-    EXPECT_EQ(lines[4], QStringLiteral("House 1 \t6.0\t86\t"));
+    // No cell keeps a blank: not the heading's first, not the name's last.
+    EXPECT_EQ(lines[3], QStringLiteral("\tTemp\tPigs\tWater"));
+    EXPECT_EQ(lines[4], QStringLiteral("House 1\t6.0\t86\t"));
+}
+
+TEST(ReportText, CopiesFollowTheFormatsGivenAndSaveDataKeepsTheFilesOnes) {
+    SiteFixture f;
+    TAirspace& a = OpenTenDays(f);
+    ASSERT_TRUE(a.DefineBatch(Day(2024, 1, 1), Day(2024, 1, 3)));
+    const TFormatSettings german = FormatSettingsFromLocale(QLocale(QLocale::German, QLocale::Germany));
+
+    const QStringList copied = LinesOf(CopyReportText(a, a.BuildGrid(true), german));
+    ASSERT_EQ(copied.size(), 7);
+    EXPECT_EQ(copied[1], a.Views[0].Name + QStringLiteral("\t9,0\t100\t480"));
+    EXPECT_EQ(copied[6], QStringLiteral("01.01.24\t2,0\t100\t480"));
+
+    TOverview overview;
+    overview.Show(*f.site, 1);
+    const QStringList lines = LinesOf(CopyOverviewText(overview, QStringLiteral("Hill Farm"), german));
+    EXPECT_EQ(lines[1], QStringLiteral("Start:\t03.01.24"));
+    EXPECT_EQ(lines[2], QStringLiteral("End:\t10.01.24"));
+    EXPECT_EQ(lines[4], QStringLiteral("House 1\t6,0\t86\t"));
+
+    // The file is the same whatever the user's formats.
+    const QStringList saved = LinesOf(SaveDataText(a, true));
+    EXPECT_EQ(saved[1], a.Views[0].Name + QStringLiteral(",9.0 C,100,480 m3"));
+    EXPECT_EQ(saved[6], QStringLiteral("2024-01-01,2.0 C,100,480 m3"));
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "airspace/airspace.h"
 #include "guifixture.h"
 #include "platform/inifile.h"
 #include "shell/dialogquestions.h"
@@ -56,8 +57,9 @@ TEST_F(CommandsTest, CopyReportCopiesTheOverviewWithItsHeadingOrTheReportWithout
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Site:\t")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Start:\t")));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("End:\t")));
-    EXPECT_EQ(lines[3], QStringLiteral(" \tBirds\tTemp\tRH\tHeat\tWater\tWaterBird\tFeed\tWeight"));
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("House 1")));
+    // No blank first heading cell.
+    EXPECT_EQ(lines[3], QStringLiteral("\tBirds\tTemp\tRH\tHeat\tWater\tWaterBird\tFeed\tWeight"));
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("House 1\t")));
     for (int r = 4; r < 8; ++r) EXPECT_FALSE(lines[r].contains(u'C')) << lines[r].toStdString();
 
     ShowHouse1(*w);
@@ -131,15 +133,21 @@ TEST_F(CommandsTest, RestoreDefaultsAsksAndOnYesForgetsTheColumnWidths) {
 
 TEST_F(CommandsTest, PropertiesShowsOneForEachAndOkWritesThemAndANonNumberCannotLeaveTheEdit) {
     {
+        // House 1 alone reads properties.
         TIniFile ini(farm + QStringLiteral("site.ini"));
         const QString cols = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ReportCols"), QString());
-        ini.WriteString(QStringLiteral("Site"), QStringLiteral("ReportCols"), cols + QStringLiteral(",Density"));
+        ini.WriteString(QStringLiteral("House 1"), QStringLiteral("ReportCols"), cols + QStringLiteral(",Density"));
         ini.WriteString(QStringLiteral("Report Columns"), QStringLiteral("Density"),
                         QStringLiteral("@DIV(~HEAD,~AREA)[1,,Birds per square metre,,,]"));
     }
     auto w = StartOnFarm();
-    ShowHouse1(*w);
     const TMainActions& a = w->Actions();
+    w->PageControl1()->setCurrentWidget(w->AirspaceTab(1));
+    Run(50);
+    ASSERT_NE(w->CurrentAirspace(), nullptr);
+    EXPECT_TRUE(w->CurrentAirspace()->PropertyNames.isEmpty());
+    EXPECT_FALSE(a.Properties1->isEnabled()) << "a house without properties";
+    ShowHouse1(*w);
     ASSERT_TRUE(a.Properties1->isEnabled());
 
     QStringList names;
@@ -147,6 +155,7 @@ TEST_F(CommandsTest, PropertiesShowsOneForEachAndOkWritesThemAndANonNumberCannot
     bool focusKept = false;
     WhenModal([&](QWidget* m) {
         ASSERT_EQ(m->windowTitle(), QStringLiteral("Properties Editor"));
+        ExpectTitleFits(m);
         auto* combo = m->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         auto* edit = m->findChild<QLineEdit*>(QStringLiteral("edValue"));
         ASSERT_TRUE(combo && edit);

@@ -195,7 +195,7 @@ TEST_F(DownloadWindowTest, DownloadDataBringsTheNewDaysShowsProgressAndOpensTheS
         QList<bool> ticks;
         Entries(m->findChild<QListWidget*>(QStringLiteral("CheckListBox1")), &ticks);
         ticked = ticks == QList<bool>{true};
-        WhenWindow(QStringLiteral("Faldmark Data Download"), [&](QWidget* window) {
+        WhenWindow(QStringLiteral("Data Download"), [&](QWidget* window) {
             auto* form = qobject_cast<TDownloadForm*>(window);
             ASSERT_NE(form, nullptr);
             siteClosedDuringRun = w->Site() == nullptr && w->Actions().SitesCombo->currentIndex() == -1;
@@ -252,7 +252,7 @@ TEST_F(DownloadWindowTest, CancelEndsTheRunWhileARequestHangsAndTheSiteOpensAgai
     QElapsedTimer sinceCancel;
     bool closedByRun = false;
     WhenModal([&](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
-    WhenWindow(QStringLiteral("Faldmark Data Download"), [&](QWidget* window) {
+    WhenWindow(QStringLiteral("Data Download"), [&](QWidget* window) {
         auto* form = qobject_cast<TDownloadForm*>(window);
         ASSERT_NE(form, nullptr);
         // Once a request waits on the silent host.

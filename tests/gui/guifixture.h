@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFontMetrics>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -99,6 +101,25 @@ protected:
 
     // Until the deferred start has run.
     static bool WaitStarted(faldmark::TForm1& w) { return RunUntil([&] { return w.Started(); }, 5000); }
+
+    // A window's title as the window system shows it, the program's name
+    // added unless the title ends with it, names the program once; and the
+    // window is wide enough for that title in a bold font beside the title
+    // bar's three buttons.  A screenshot is kept to be looked at.
+    static void ExpectTitleFits(QWidget* window) {
+        const QString program = QGuiApplication::applicationDisplayName();
+        const QString title = window->windowTitle();
+        const QString shown = title.endsWith(program) ? title : title + QStringLiteral(" \u2014 ") + program;
+        EXPECT_EQ(shown.count(program), 1) << shown.toStdString();
+        QFont bold = window->font();
+        bold.setBold(true);
+        constexpr int kTitleButtons = 3 * 28;
+        EXPECT_GE(window->width(), QFontMetrics(bold).horizontalAdvance(shown) + kTitleButtons) << shown.toStdString();
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        QString name = window->objectName().isEmpty() ? title : window->objectName();
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        window->grab().save(QStringLiteral(SCREENSHOT_DIR) + name + QStringLiteral(".png"));
+    }
 
     // Calls act on the next modal window (message box, question, input box)
     // once it is shown.

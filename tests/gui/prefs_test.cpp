@@ -12,10 +12,12 @@
 
 #include "download/mnras.h"
 #include "guifixture.h"
+#include "logmgr/logoptions.h"
 #include "platform/files.h"
 #include "platform/formats.h"
 #include "scriptednm.h"
 #include "shell/prefsdlg.h"
+#include "shell/programsettings.h"
 
 using namespace faldmark;
 
@@ -246,4 +248,64 @@ TEST_F(PrefsTest, CancelWritesNothing) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(w->MainLogDir(), logDir);
+}
+
+TEST_F(PrefsTest, OkWithABadGmtOffsetStaysOnTheFieldWithTheReasonAndLosesNothing) {
+    Settings().WriteInteger(QStringLiteral("GMTOffset"), 2);
+    auto w = Start();
+    ASSERT_TRUE(WaitStarted(*w));
+    QString reason;
+    bool stayed = false, onField = false, kept = false;
+    int messages = 0;
+    WhenModal([&](QWidget* m) {
+        auto* pages = m->findChild<QTabWidget*>();
+        auto* offset = Child<QLineEdit>(m, "edGMTOffset");
+        pages->setCurrentIndex(2);
+        Child<QLineEdit>(m, "edProxyServer")->setText(QStringLiteral("proxy.farm"));
+        pages->setCurrentIndex(3);
+        Click(Child<QCheckBox>(m, "cbISO"));
+        offset->setText(QStringLiteral("2h"));
+        WhenModal([&](QWidget* box) {
+            ++messages;
+            reason = qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->accept();
+        });
+        Click(Child<QPushButton>(m, "OKBtn"));
+        Run(50);
+        stayed = m->isVisible();
+        // The field the dialog gives the keys to once it is active again.
+        onField = pages->currentIndex() == TPrefsDlg::Charts && m->focusWidget() == offset &&
+                  offset->selectedText() == QStringLiteral("2h");
+        kept = Child<QLineEdit>(m, "edProxyServer")->text() == QStringLiteral("proxy.farm") &&
+               Child<QCheckBox>(m, "cbISO")->isChecked();
+        offset->setText(QStringLiteral("-1"));
+        // Pressed without moving the focus: no log-time message to answer.
+        Child<QPushButton>(m, "OKBtn")->click();
+    });
+    w->Actions().Preferences1->trigger();
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(reason, QStringLiteral("Offset (from GMT): '2h' is not a valid integer value"));
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(onField);
+    EXPECT_TRUE(kept);
+    TIniReg s = Settings();
+    EXPECT_EQ(s.ReadInteger(QStringLiteral("GMTOffset"), 0), -1);
+    EXPECT_EQ(s.ReadString(QStringLiteral("ProxyServer"), QString()), QStringLiteral("proxy.farm"));
+    EXPECT_TRUE(s.ReadBool(QStringLiteral("ISOFormatting"), false));
+    EXPECT_EQ(w->InUse().GMTOffset, -1);
+    SetISOFormatting(false);
+    RestoreLocale(true);
+
+    // Under logger time the offset field is off: what it holds is ignored.
+    WhenModal([&](QWidget* m) {
+        m->findChild<QTabWidget*>()->setCurrentIndex(1);
+        Child<QLineEdit>(m, "edGMTOffset")->setText(QStringLiteral("x"));
+        Click(Child<QCheckBox>(m, "cbUseLogTime"));
+        WhenModal([](QWidget* box) { qobject_cast<QMessageBox*>(box)->accept(); });  // the log-time message
+        Click(Child<QPushButton>(m, "OKBtn"));
+    });
+    w->Actions().Preferences1->trigger();
+    EXPECT_TRUE(Settings().ReadBool(QStringLiteral("UseLogTime"), false));
+    EXPECT_EQ(Settings().ReadInteger(QStringLiteral("GMTOffset"), 0), -1);
+    LogOptions().UseLogTime = false;
 }

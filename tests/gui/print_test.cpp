@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <sys/resource.h>
 
@@ -211,7 +213,7 @@ TEST_F(PrintTest, ExportDataWritesTheTickedSeriesAndRefusesAnIntervalThatIsNotWh
     int listed = -1, listedAfterNone = -1;
     bool siteColumnTicked = true;
     WhenModal([&](QWidget* m) {
-        ASSERT_EQ(m->windowTitle(), QStringLiteral("Faldmark - Export Data"));
+        ASSERT_EQ(m->windowTitle(), QStringLiteral("Export Data"));
         auto* list = m->findChild<QListWidget*>(QStringLiteral("lbSeries"));
         auto* start = m->findChild<QDateEdit*>(QStringLiteral("dtpStart"));
         auto* end = m->findChild<QDateEdit*>(QStringLiteral("dtpEnd"));
@@ -285,4 +287,90 @@ TEST_F(PrintTest, ExportDataWritesTheTickedSeriesAndRefusesAnIntervalThatIsNotWh
     EXPECT_EQ(two[0], QStringLiteral("DATE,TIME,SITE,") + logMgr.SeriesName(0) + u',' + logMgr.SeriesName(2));
     EXPECT_TRUE(two[1].startsWith(QStringLiteral("2025-03-01,00:00:00,Demo1,"))) << two[1].toStdString();
     EXPECT_EQ(two[1].count(u','), 4);
+}
+
+TEST_F(PrintTest, ExportShowsTheWholeDirectoryWithABrowseButtonAndRefusesAnEndBeforeTheStart) {
+    auto w = StartOnHouse1();
+    const QString chosen = QString::fromStdString(dir.path()) + QStringLiteral("a folder chosen for the export files");
+    QDir().mkpath(chosen);
+    QString refusal, dirShown, dirChosen;
+    bool whole = false, wholeChosen = false;
+    WhenModal([&](QWidget* m) {
+        ExpectTitleFits(m);
+        auto* folder = m->findChild<QLineEdit*>(QStringLiteral("edDir"));
+        auto* browse = m->findChild<QPushButton*>(QStringLiteral("buttDir"));
+        ASSERT_TRUE(folder && browse);
+        const auto shownWhole = [folder] {
+            return folder->width() > folder->fontMetrics().horizontalAdvance(folder->text());
+        };
+        dirShown = folder->text();
+        whole = shownWhole();
+        // The browse button: the folder chosen in the file dialog.
+        WhenModal([&](QWidget* box) {
+            auto* files = qobject_cast<QFileDialog*>(box);
+            ASSERT_NE(files, nullptr);
+            // Typed as a user does, the whole path.
+            auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(chosen);
+            static_cast<QDialog*>(files)->accept();  // as the Choose button does
+        });
+        browse->click();
+        dirChosen = folder->text();
+        wholeChosen = shownWhole();
+        m->grab().save(QStringLiteral(SCREENSHOT_DIR "export-dialog-chosen.png"));
+
+        m->findChild<QDateEdit*>(QStringLiteral("dtpStart"))->setDate(QDate(2025, 3, 2));
+        m->findChild<QDateEdit*>(QStringLiteral("dtpEnd"))->setDate(QDate(2025, 3, 1));
+        m->findChild<QLineEdit*>(QStringLiteral("edFile"))->setText(QStringLiteral("backwards.csv"));
+        WhenModal([&refusal](QWidget* box) {
+            refusal = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        });
+        m->findChild<QPushButton*>(QStringLiteral("buttExport"))->click();
+        m->findChild<QPushButton*>(QStringLiteral("buttDone"))->click();
+    });
+    w->Actions().FileExport1->trigger();
+    EXPECT_EQ(dirShown, logDir + QStringLiteral("Export"));
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(QDir(dirChosen), QDir(chosen));
+    EXPECT_TRUE(wholeChosen);
+    EXPECT_EQ(refusal, QStringLiteral("End lies before Start"));
+    EXPECT_FALSE(QFile::exists(chosen + QStringLiteral("/backwards.csv")));
+}
+
+TEST_F(PrintTest, AnOrientationChosenInThePreferencesHoldsAtOnceAlsoAfterAPrintout) {
+    auto w = StartOnHouse1();
+    const std::string first = PrintToPdf("first.pdf");
+    w->Actions().PrintReport1->trigger();
+    EXPECT_EQ(PdfPageSize(first).substr(0, 3), "842") << PdfPageSize(first);
+
+    // The preferences show what the next printout uses, and change it.
+    const auto choose = [&](const char* button, bool* shownLandscape) {
+        WhenModal([=](QWidget* m) {
+            *shownLandscape = m->findChild<QRadioButton*>(QStringLiteral("rbLandscape"))->isChecked();
+            if (button) m->findChild<QRadioButton*>(QLatin1String(button))->click();
+            m->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click();
+        });
+        w->Actions().Preferences1->trigger();
+    };
+    bool shown = false;
+    choose("rbPortrait", &shown);
+    EXPECT_TRUE(shown);
+    const std::string portrait = PrintToPdf("portrait.pdf");
+    w->Actions().PrintReport1->trigger();
+    EXPECT_EQ(PdfPageSize(portrait).substr(0, 3), "595") << PdfPageSize(portrait);
+
+    // Landscape from the printer set-up is what the preferences then show.
+    DialogQuestions().SetUpPrinter = [](QWidget*, QPrinter& printer) {
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    w->Actions().PrinterSetup1->trigger();
+    choose(nullptr, &shown);
+    EXPECT_TRUE(shown);
+    choose("rbPortrait", &shown);
+    const std::string again = PrintToPdf("again.pdf");
+    w->Actions().PrintReport1->trigger();
+    EXPECT_EQ(PdfPageSize(again).substr(0, 3), "595") << PdfPageSize(again);
 }

@@ -149,3 +149,58 @@ TEST(Formats, SwitchToIsoAndBackFollowsTheIsoFormattingSetting) {
     RestoreLocale(false);  // not switched: nothing happens
     EXPECT_EQ(Formats().ShortDateFormat, locale.ShortDateFormat);
 }
+
+TEST(Formats, TheScreenShowsTheUsersFormatsUnlessIsoFormattingIsOn) {
+    // Whatever is switched on at the moment: a chart open (locale) or not.
+    InitFormats(QLocale(QLocale::German, QLocale::Germany));
+    for (bool switched : {true, false}) {
+        SCOPED_TRACE(switched);
+        if (switched) SwitchToISO();
+        EXPECT_EQ(ScreenFormats().DecimalSeparator, QChar(u','));
+        EXPECT_EQ(DateToStr(At(2026, 10, 17), ScreenFormats()), QStringLiteral("17.10.26"));
+        EXPECT_EQ(ScreenDateEditFormat(), QStringLiteral("dd.MM.yy"));
+        SetISOFormatting(true);
+        EXPECT_EQ(ScreenFormats().DecimalSeparator, QChar(u'.'));
+        EXPECT_EQ(DateToStr(At(2026, 10, 17), ScreenFormats()), QStringLiteral("2026-10-17"));
+        EXPECT_EQ(ScreenDateEditFormat(), QStringLiteral("yyyy-MM-dd"));
+        SetISOFormatting(false);
+        EXPECT_EQ(FormatsSwitched(), switched) << "asking changes nothing in effect";
+        RestoreLocale(true);
+    }
+    // The user's locale is the program's default one.
+    QLocale::setDefault(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    InitFormats();
+    EXPECT_EQ(LocaleFormats().DecimalSeparator, QChar(u','));
+    EXPECT_EQ(DateToStr(At(2026, 10, 17), LocaleFormats()), QStringLiteral("17-10-2026"));
+    QLocale::setDefault(QLocale::system());
+    InitFormats(QLocale::c());
+}
+
+TEST(Formats, NumbersChangeOnlyTheSeparatorBetweenDigits) {
+    TFormatSettings comma;
+    comma.DecimalSeparator = u',';
+    const struct {
+        const char *text, *local;
+    } cases[] = {
+        {"31.0 C", "31,0 C"},      {"-0.25", "-0,25"},         {"1.2346E+05", "1,2346E+05"},
+        {"N/A", "N/A"},            {"20650", "20650"},         {"", ""},
+        {"2.5 kg/d.", "2,5 kg/d."}, {"v1.2 ok", "v1,2 ok"},     {"a.b 3.", "a.b 3."},
+        {".5", ".5"},              {"12.5m3", "12,5m3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalNumbers(QString::fromUtf8(c.text), comma).toStdString(), c.local) << c.text;
+        EXPECT_EQ(LocalNumbers(QString::fromUtf8(c.text), TFormatSettings()).toStdString(), c.text);
+        if (!QString::fromUtf8(c.text).contains(u','))
+            EXPECT_EQ(IsoNumbers(QString::fromUtf8(c.local), comma).toStdString(), c.text) << c.local;
+    }
+    // A typed number back with ".": the user's separator between digits only.
+    EXPECT_EQ(IsoNumbers(QStringLiteral("1,5 and 2,"), comma), QStringLiteral("1.5 and 2,"));
+}
+
+TEST(Formats, TheCLocalesUserHasTheIsoFormats) {
+    InitFormats(QLocale::c());
+    EXPECT_EQ(DateToStr(At(2025, 3, 1), LocaleFormats()), QStringLiteral("2025-03-01"));
+    EXPECT_EQ(TimeToStr(At(2025, 3, 1, 14, 5, 9), LocaleFormats()), QStringLiteral("14:05:09"));
+    EXPECT_EQ(LocaleFormats().DecimalSeparator, QChar(u'.'));
+    EXPECT_EQ(ScreenDateEditFormat(), QStringLiteral("yyyy-MM-dd"));
+}

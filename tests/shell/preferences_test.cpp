@@ -37,6 +37,7 @@ public:
     TMNRas* ras = nullptr;
     TFtpByHttp* http = nullptr;
     int formatsChanged = 0;
+    bool printerLandscape = true;  // what the next printout will use
 
     QString CurrentMainLogDir() const override { return dir; }
     void SetMainLogDir(const QString& d) override {
@@ -47,6 +48,8 @@ public:
     TMNRas* DialUp() override { return ras; }
     TFtpByHttp* HttpClient() override { return http; }
     void FormatsChanged() override { ++formatsChanged; }
+    bool PrintLandscape() const override { return printerLandscape; }
+    void SetPrintLandscape(bool landscape) override { printerLandscape = landscape; }
 };
 
 class PreferencesTest : public ::testing::Test {
@@ -132,39 +135,92 @@ TEST_F(PreferencesTest, AFolderThatCannotBeMadeIsReportedAndTheOtherStepsGoOn) {
     EXPECT_TRUE(Settings().ReadBool(QStringLiteral("ISOFormatting"), false));
 }
 
-TEST_F(PreferencesTest, TheLogTimeMessageComesFirstAndABadOffsetStopsTheLaterSteps) {
-    TPreferenceValues v = Loaded();
-    v.MainLogDir = root + QStringLiteral("next");
-    v.UseLogTime = true;
-    v.GMTOffset = QStringLiteral("2h");
-    v.CrossHairOn = false;
-    try {
+TEST_F(PreferencesTest, ABadOffsetInUseStoresNothingAndOneThatIsOffIsIgnored) {
+    const QString logTimeMessage = QStringLiteral(
+        "You have changed the log time settings.  To see the change, you will need to reopen the site");
+    const struct {
+        const char* what;
+        bool useLogTime;
+        const char* offset;
+        const char* refusal;  // null: stored
+        int stored;
+    } cases[] = {
+        {"in use, not a whole number", false, "2h", "Offset (from GMT): '2h' is not a valid integer value", 0},
+        {"in use, empty", false, "", "Offset (from GMT): '' is not a valid integer value", 0},
+        {"off under logger time: the offset in use stays", true, "2h", nullptr, 5},
+        {"a whole number with blanks", false, " -3 ", nullptr, -3},
+        {"a whole number under logger time", true, "4", nullptr, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(root + QStringLiteral("registry.reg"));
+        screen.messages.clear();
+        host.dir = root + QStringLiteral("old/");
+        host.inUse.UseLogTime = false;
+        host.inUse.GMTOffset = 5;
+        TPreferenceValues v = Loaded();
+        v.MainLogDir = root + QStringLiteral("next");
+        v.UseLogTime = c.useLogTime;
+        v.GMTOffset = QLatin1String(c.offset);
+        v.CrossHairOn = false;
+        v.ISOFormatting = true;
+        if (c.refusal) {
+            try {
+                Save(v, true);
+                ADD_FAILURE() << "stored";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.Message(), QLatin1String(c.refusal));
+            }
+            // Nothing said, nothing stored, nothing in use changed: the
+            // dialog stays open with all that was typed.
+            EXPECT_TRUE(screen.messages.isEmpty()) << screen.messages.join(u'|').toStdString();
+            EXPECT_EQ(host.dir, root + QStringLiteral("old/"));
+            for (const char* key : {"MainLogDir", "UseLogTime", "GMTOffset", "CrossHairOn", "ISOFormatting", "ProxyPwd"})
+                EXPECT_FALSE(Settings().ValueExists(QLatin1String(key))) << key;
+            EXPECT_FALSE(host.inUse.UseLogTime);
+            EXPECT_EQ(host.inUse.GMTOffset, 5);
+            EXPECT_FALSE(ISOFormatting());
+            continue;
+        }
         Save(v, true);
-        FAIL() << "no conversion error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Offset (from GMT): '2h' is not a valid integer value"));
+        ASSERT_FALSE(screen.messages.isEmpty());
+        EXPECT_EQ(screen.messages[0], logTimeMessage) << "the message comes first";
+        EXPECT_EQ(screen.kinds[0], TScreen::MessageKind::Information);
+        EXPECT_EQ(host.dir, root + QStringLiteral("next/"));
+        EXPECT_EQ(Settings().ReadInteger(QStringLiteral("GMTOffset"), 99), c.stored);
+        EXPECT_EQ(host.inUse.GMTOffset, c.stored);
+        EXPECT_EQ(Settings().ReadBool(QStringLiteral("UseLogTime"), !c.useLogTime), c.useLogTime);
+        EXPECT_EQ(host.inUse.UseLogTime, c.useLogTime);
+        EXPECT_EQ(LogOptions().UseLogTime, c.useLogTime);
+        EXPECT_FALSE(Settings().ReadBool(QStringLiteral("CrossHairOn"), true));
+        EXPECT_TRUE(Settings().ReadBool(QStringLiteral("ISOFormatting"), false));
+        SetISOFormatting(false);
+        RestoreLocale(true);
     }
-    ASSERT_FALSE(screen.messages.isEmpty());
-    EXPECT_EQ(screen.messages[0], QStringLiteral("You have changed the log time settings.  To see the change, you "
-                                                 "will need to reopen the site"));
-    EXPECT_EQ(screen.kinds[0], TScreen::MessageKind::Information);
-    // The main logging directory changed before the offset was read.
-    EXPECT_EQ(host.dir, root + QStringLiteral("next/"));
-    EXPECT_EQ(Settings().ReadString(QStringLiteral("MainLogDir"), QString()), root + QStringLiteral("next/"));
-    for (const char* later : {"UseLogTime", "GMTOffset", "CrossHairOn", "ISOFormatting", "ProxyPwd"})
-        EXPECT_FALSE(Settings().ValueExists(QLatin1String(later))) << later;
-    EXPECT_FALSE(host.inUse.UseLogTime);
+    LogOptions().UseLogTime = false;
 
-    // Without the flag there is no message; a valid offset with blanks is taken.
+    // Without the flag there is no message.
     screen.messages.clear();
-    v.GMTOffset = QStringLiteral(" -3 ");
+    TPreferenceValues v = Loaded();
     Save(v, false);
     EXPECT_TRUE(screen.messages.isEmpty());
-    EXPECT_EQ(Settings().ReadInteger(QStringLiteral("GMTOffset"), 0), -3);
-    EXPECT_EQ(host.inUse.GMTOffset, -3);
-    EXPECT_TRUE(host.inUse.UseLogTime);
-    EXPECT_TRUE(LogOptions().UseLogTime);
-    LogOptions().UseLogTime = false;
+}
+
+TEST_F(PreferencesTest, ThePrinterShowsAndTakesTheOrientationAtOnce) {
+    // The dialog shows what the next printout uses, whatever the setting.
+    Settings().WriteBool(QStringLiteral("PrintLandscape"), false);
+    host.inUse.PrintLandscape = false;
+    host.printerLandscape = true;  // landscape chosen in the printer set-up
+    TPreferenceValues v = Loaded();
+    EXPECT_TRUE(v.PrintLandscape);
+    for (bool landscape : {false, true, false}) {
+        v.PrintLandscape = landscape;
+        Save(v);
+        EXPECT_EQ(host.printerLandscape, landscape);
+        EXPECT_EQ(host.inUse.PrintLandscape, landscape);
+        EXPECT_EQ(Settings().ReadBool(QStringLiteral("PrintLandscape"), !landscape), landscape);
+        EXPECT_EQ(Loaded().PrintLandscape, landscape);
+    }
 }
 
 TEST_F(PreferencesTest, EverySettingIsStoredUnderItsNameAndLoadsBackAsTyped) {
@@ -325,4 +381,21 @@ TEST_F(PreferencesTest, IsoFormattingSwitchesTheFormatsAtOnce) {
     EXPECT_TRUE(host.inUse.ISOFormatting);
     EXPECT_EQ(Formats().DecimalSeparator, u'.');
     EXPECT_GE(host.formatsChanged, 1);
+}
+
+TEST_F(PreferencesTest, MarginsShowAsTheUserWritesNumbersAndAreStoredWithAPoint) {
+    InitFormats(QLocale(QLocale::German, QLocale::Germany));
+    Settings().WriteString(QStringLiteral("LeftMargin"), QStringLiteral("0.75"));
+    TPreferenceValues v = Loaded();
+    EXPECT_EQ(v.LeftMargin, QStringLiteral("0,75"));
+    v.TopMargin = QStringLiteral("1,5");
+    v.RightMargin = QStringLiteral("2");
+    Save(v);
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("LeftMargin"), QString()), QStringLiteral("0.75"));
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("TopMargin"), QString()), QStringLiteral("1.5"));
+    EXPECT_EQ(Settings().ReadString(QStringLiteral("RightMargin"), QString()), QStringLiteral("2"));
+    // With ISO formatting the screen has "." too.
+    SetISOFormatting(true);
+    EXPECT_EQ(Loaded().TopMargin, QStringLiteral("1.5"));
+    InitFormats(QLocale::c());
 }
