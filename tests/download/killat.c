@@ -26,12 +26,12 @@ static int ready = -1;
 static void Setup(void) {
     if (ready >= 0) return;
     ready = 0;
-    const char* spec = getenv("FALDMARK_KILL_AT");
-    if (!spec) return;
-    const char* colon = strchr(spec, ':');
-    if (!colon || (size_t)(colon - spec) >= sizeof op) return;
-    memcpy(op, spec, (size_t)(colon - spec));
-    op[colon - spec] = 0;
+    const char* setting = getenv("FALDMARK_KILL_AT");
+    if (!setting) return;
+    const char* colon = strchr(setting, ':');
+    if (!colon || (size_t)(colon - setting) >= sizeof op) return;
+    memcpy(op, setting, (size_t)(colon - setting));
+    op[colon - setting] = 0;
     const char* rest = colon + 1;
     const char* count = strchr(rest, ':');
     const size_t length = count ? (size_t)(count - rest) : strlen(rest);
