@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 
 #include "download/ftpbyhttp.h"
 #include "download/remotefile.h"
@@ -352,11 +353,46 @@ bool TSiteDownload::UpdateSiteFiles() {
     }
     if (!allArrived) return false;
 
-    // The .ste files first, site.ini (which carries the version) last: a run
-    // killed in between leaves the old version recorded, and the next run
-    // fetches the whole set again.
-    for (const auto& [local, plain] : siteFiles) {
-        if (!Store(local, plain, site_.Folder + local)) return false;
+    // Every file is written beside its place and the lot made durable at
+    // once; only then are they renamed into place, the .ste files first and
+    // site.ini (which carries the version) last.  A run killed before the
+    // renames leaves every old file; one killed among them leaves the old
+    // version recorded, and the next run writes the whole set again.
+    struct Staged {
+        QString name;
+        std::unique_ptr<AtomicWriter> writer;
+    };
+    std::vector<Staged> staged;
+    WriteRule rule = WriteRule::FromServer();
+    rule.sync = false;
+    const auto stage = [&](const QString& name, const QString& path, const QByteArray& plain) {
+        try {
+            auto writer = std::make_unique<AtomicWriter>(path, rule);
+            writer->Write(plain);
+            staged.push_back({name, std::move(writer)});
+            return true;
+        } catch (const Error& e) {
+            FileFailed(name, e.Message());
+            return false;
+        }
+    };
+    for (const auto& [local, plain] : siteFiles)
+        if (!stage(local, site_.Folder + local, plain)) return false;
+    if (!stage(versionFile, site_.Folder + QStringLiteral("site.ini"), *siteIni)) return false;
+    SyncFileSystem(site_.Folder);
+    const auto putInPlace = [this](Staged& file) {
+        try {
+            file.writer->Commit();
+        } catch (const Error& e) {
+            FileFailed(file.name, e.Message());
+            return false;
+        }
+        ++site_.FilesFetched;
+        context_.reporter->LogLine(Now() + QStringLiteral("   Downloaded : ") + file.name);
+        return true;
+    };
+    for (size_t i = 0; i + 1 < staged.size(); ++i) {
+        if (!putInPlace(staged[i])) return false;
         site_.SiteFilesPresent = true;
     }
     // The user's settings of the site go back to their defaults.
@@ -365,7 +401,8 @@ bool TSiteDownload::UpdateSiteFiles() {
         FileFailed(QStringLiteral("qkuser.ini"), QStringLiteral("cannot be removed"), QStringLiteral("Failed"));
         return false;
     }
-    if (!Store(versionFile, *siteIni, site_.Folder + QStringLiteral("site.ini"))) return false;
+    if (!putInPlace(staged.back())) return false;
+    SyncFileSystem(site_.Folder);
     site_.SiteVersion = version;
 
     out.LogMessage(QString(), QStringLiteral("Site files (3)"), -1);

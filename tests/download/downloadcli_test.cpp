@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "clirun.h"
+#include "download/ftpbyhttp.h"
 #include "download/servername.h"
 #include "platform/encr.h"
 #include "platform/inireg.h"
@@ -78,9 +79,10 @@ protected:
         cli.start(QStringLiteral(FALDMARK_CLI), {QStringLiteral("download")});
         ASSERT_TRUE(cli.waitForStarted(10000));
     }
-    // Waits until the download log holds text (at most 20 s).
+    // Waits until the download log holds text (at most a minute: a loaded
+    // machine starts a program slowly).
     bool WaitForLog(const QString& text) {
-        for (int i = 0; i < 400; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             if (LogText().contains(text)) return true;
             QThread::msleep(50);
         }
@@ -177,15 +179,19 @@ TEST_F(DownloadCliTest, AFailedFileIsSummedUpAndFailsTheExitStatus) {
 }
 
 TEST_F(DownloadCliTest, TwoRunsAtOnceNeverSpliceTheLog) {
-    // The log file answers late, so that the first run is still under way.
-    Restart({QStringLiteral("--slow"), LocalToServerName(QStringLiteral(".qkd")) + QStringLiteral(":3000")});
+    // The log file is held back until the second run has had its answer, so
+    // that the first run is under way however slowly the machine runs.
+    Restart({QStringLiteral("--hold"), LocalToServerName(QStringLiteral(".qkd"))});
     QProcess first;
     StartInBackground(first);
     ASSERT_TRUE(WaitForLog(QStringLiteral("Downloading : farm1-2004-07-28-0000.qkd")));
     const CliRun second = Cli(dir_, "download", true);
+    TFtpByHttp probe;
+    probe.SetHost(server_->Host());
+    probe.Fetch(QStringLiteral("/_/release"));
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("A download is already running"), std::string::npos) << second.err;
-    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
     // The first run's log whole, once, in order.
     const QString log = LogText();
@@ -205,12 +211,11 @@ TEST_F(DownloadCliTest, AKilledSiteFileUpdateLeavesTheOldFilesAndIsCompletedNext
         f.open(QIODevice::WriteOnly);
         f.write(content);
     }
-    // Killed while the .ste file is on its way.
-    Restart({QStringLiteral("--slow"), LocalToServerName(QStringLiteral(".ste")) + QStringLiteral(":20000")});
+    // Killed while the .ste file is on its way (held back by the server).
+    Restart({QStringLiteral("--hold"), LocalToServerName(QStringLiteral(".ste"))});
     QProcess killed;
     StartInBackground(killed);
     ASSERT_TRUE(WaitForLog(QStringLiteral("Downloading : p.ste")));
-    QThread::msleep(200);
     killed.kill();  // SIGKILL
     killed.waitForFinished(5000);
     auto read = [&](const QString& name) {

@@ -18,6 +18,10 @@ scripted answers under /_/:
 A file name longer than the file system allows (a listing may name one) is
 served from "long-" + its MD5 in hex, in the same folder.
 With --slow TEXT:MS every path holding TEXT is answered MS milliseconds late.
+With --fail TEXT:CODE every path holding TEXT is answered CODE (a server
+with a damaged day) until /_/mend is asked, which lifts that rule.
+With --hold TEXT every path holding TEXT is answered only once /_/release
+is asked (a transfer under way for as long as a test needs one).
 With --proxy-auth USER:PWD every request needs that basic proxy
 authorization (else 407).  With --tls CERT KEY it speaks HTTPS.
 
@@ -41,9 +45,11 @@ hits_lock = threading.Lock()
 posts = []
 connections = [0]
 huge_sent = [0]
+failing = []  # the --fail rule while it holds: (text, code)
+released = threading.Event()
 
 
-def make_handler(root, proxy_auth, slow=None):
+def make_handler(root, proxy_auth, slow=None, hold=None):
     class Handler(http.server.SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         # Headers and body go out in separate writes: without this a kept-alive
@@ -85,7 +91,20 @@ def make_handler(root, proxy_auth, slow=None):
                 hits[path] += 1
             if slow and slow[0] in path:
                 time.sleep(slow[1] / 1000.0)
-            if path == "/_/connections":
+            if hold and hold in path:
+                released.wait()
+            with hits_lock:
+                fail = next((code for text, code in failing if text in path), None)
+            if fail is not None and not path.startswith("/_/"):
+                self.answer(fail, b"scripted failure")
+            elif path == "/_/release":
+                released.set()
+                self.answer(200, b"released")
+            elif path == "/_/mend":
+                with hits_lock:
+                    failing.clear()
+                self.answer(200, b"mended")
+            elif path == "/_/connections":
                 with hits_lock:
                     count = connections[0]
                 self.answer(200, str(count).encode())
@@ -179,13 +198,18 @@ def main():
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--lifetime", type=float, default=120)
     parser.add_argument("--slow")
+    parser.add_argument("--fail")
+    parser.add_argument("--hold")
     args = parser.parse_args()
     slow = None
     if args.slow:
         text, ms = args.slow.rsplit(":", 1)
         slow = (text, int(ms))
+    if args.fail:
+        text, code = args.fail.rsplit(":", 1)
+        failing.append((text, int(code)))
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
-                                             make_handler(os.path.abspath(args.root), args.proxy_auth, slow))
+                                             make_handler(os.path.abspath(args.root), args.proxy_auth, slow, args.hold))
     server.daemon_threads = True
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
