@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "download/mnras.h"
+
 namespace faldmark {
 
 // ---------------------------------------------------------------------------
@@ -124,6 +126,12 @@ TDownloadForm::TDownloadForm(TDownloadRun& run, bool showHttpState, QWidget* par
                     });
 }
 
+void TDownloadForm::ShowDialUp(TMNRas& ras) {
+    connections_ << connect(&ras, &TMNRas::StatusChanged, this, [this](int, int, int state, int) {
+        run_.LogMessage(QString(), RasStateText(state), 1);
+    }) << connect(&ras, &TMNRas::Notice, this, [this](const QString& text) { run_.LogMessage(QString(), text, 1); });
+}
+
 TDownloadForm::~TDownloadForm() {
     for (const QMetaObject::Connection& c : connections_) disconnect(c);
 }
@@ -215,6 +223,7 @@ void TDownloadForm::Progress(qint64 done, qint64 expected) {
 
 QString TDownloadForm::StepText() const { return SiteLbl->text(); }
 QString TDownloadForm::StatusText() const { return statusText_->text(); }
+QString TDownloadForm::HttpText() const { return lblHTTP->text(); }
 QString TDownloadForm::ElapsedText() const { return elapsed_->text(); }
 bool TDownloadForm::ProgressShown() const { return ProgressBar1->isVisible(); }
 

@@ -46,6 +46,8 @@ private:
     bool transfer_ = false;
 };
 
+class TMNRas;
+
 class TDownloadForm : public QDialog {
     Q_OBJECT
 public:
@@ -56,10 +58,14 @@ public:
     // window closes when the run is over.  A failure that ended the run is
     // given back in error (empty when none).
     TDownloadOutcome Execute(QString* error = nullptr);
+    // The dial-up connection's states, and why nothing was dialled, go to
+    // the status panel and the download log while this window is open.
+    void ShowDialUp(TMNRas& ras);
 
     // What the window shows, for its tests.
     QString StepText() const;
     QString StatusText() const;
+    QString HttpText() const;
     QString ElapsedText() const;
     bool ProgressShown() const;
     TActivitySpots* Spots() const { return lblSpots; }

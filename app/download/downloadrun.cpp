@@ -70,6 +70,7 @@ void TDownloadRun::Cancel() {
     if (log_) LogMessage(QString(), QStringLiteral("Cancelling Download..."), 1);
     cancelled_ = true;
     client_.SetCancel(true);
+    if (dialer_) dialer_->SetCancel(true);
 }
 
 void TDownloadRun::ConnectClient() {
@@ -94,8 +95,11 @@ void TDownloadRun::ConnectClient() {
         if (*expected > 0) Screen().SetProgress(int(done * 100 / *expected));
         if (diag) emit httpText(QStringLiteral("Transferring: %1bytes").arg(done));
     }));
-    if (diag)
-        connections_.push_back(connect(&client_, &TFtpByHttp::statusText, this, [this](const QString& text) { emit httpText(text); }));
+    connections_.push_back(connect(&client_, &TFtpByHttp::statusText, this, [this](const QString& text) { emit httpText(text); }));
+    connections_.push_back(connect(&client_, &TFtpByHttp::connected, this,
+                                   [this](const QString& host) { emit httpText(QStringLiteral("Connected to ") + host); }));
+    connections_.push_back(
+        connect(&client_, &TFtpByHttp::disconnected, this, [this] { emit httpText(QStringLiteral("Disconnected")); }));
 }
 
 void TDownloadRun::DisconnectClient() {
@@ -172,6 +176,8 @@ void TDownloadRun::RunSites() {
 TDownloadOutcome TDownloadRun::Run() {
     outcome_ = TDownloadOutcome();
     cancelled_ = false;
+    client_.SetCancel(false);
+    if (dialer_) dialer_->SetCancel(false);
     reportDue_ = false;
     if (!settingsGiven_) settings_ = TDownloadSettings::Read();
     if (settings_.mainLogDir.isEmpty() || !DirectoryExists(settings_.mainLogDir))
@@ -196,9 +202,10 @@ TDownloadOutcome TDownloadRun::Run() {
     emit httpText(QString());
     std::exception_ptr failure;
     try {
+        // A Cancel before or during the dial stands: nothing is requested.
         if (dialer_) dialer_->DialIfNeeded();
-        client_.SetCancel(false);
         client_.ResetCounters();
+        if (cancelled_) throw FtpCancelledError();
         runStart_ = Now();
         servers_.NewRun();
         servers_.LoadFile(WithSlash(settings_.mainLogDir) + QLatin1String(TServerList::kLocalFileName),
@@ -208,6 +215,7 @@ TDownloadOutcome TDownloadRun::Run() {
         client_.RequestScripts();
         RunSites();
         LogMessage(QStringLiteral("Disconnecting from server..."), QStringLiteral(" "), 0);
+        client_.Disconnect();
     } catch (const FtpCancelledError&) {
         // The Cancel button's doing: the clean-up follows.
         if (!cancelled_) failure = std::current_exception();

@@ -58,7 +58,40 @@ void TFtpByHttp::SetUrl(const QString& name) { url_ = name.startsWith(u'/') ? ho
 
 void TFtpByHttp::SetCancel(bool cancel) {
     cancel_ = cancel;
-    if (cancel && current_) current_->abort();
+    if (!cancel) return;
+    if (current_) current_->abort();
+    Disconnect();
+}
+
+void TFtpByHttp::Disconnect() {
+    manager_.clearConnectionCache();
+    if (!connected_) return;
+    connected_ = false;
+    emit disconnected();
+}
+
+void TFtpByHttp::WatchConnection(QNetworkReply* reply) {
+    const QUrl url = reply->url();
+    const QString host = url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port());
+    opening_ = false;
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, host] {
+        opening_ = true;
+        emit statusText(QStringLiteral("Connecting to ") + host + QStringLiteral("..."));
+    });
+    connect(reply, &QNetworkReply::requestSent, this, [this, host] {
+        if (!opening_) return;  // sent on a connection kept open
+        opening_ = false;
+        connected_ = true;
+        emit connected(host);
+    });
+    connect(reply, &QNetworkReply::errorOccurred, this, [this, reply](QNetworkReply::NetworkError error) {
+        // Below ContentAccessDenied the errors are the connection's own.
+        if (error >= QNetworkReply::ContentAccessDenied) return;
+        emit statusText(reply->errorString());
+        if (!connected_) return;
+        connected_ = false;
+        emit disconnected();
+    });
 }
 
 int TFtpByHttp::Attempt(const QString& url, const QByteArray* postBody, int timeoutMs) {
@@ -68,6 +101,7 @@ int TFtpByHttp::Attempt(const QString& url, const QByteArray* postBody, int time
     if (postBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = postBody ? manager_.post(request, *postBody) : manager_.get(request);
     current_ = reply;
+    WatchConnection(reply);
     bool begun = false;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, &begun](qint64 received, qint64 total) {
         if (!begun && total > 0) {

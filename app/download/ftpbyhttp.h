@@ -99,6 +99,8 @@ public:
     // aborts the request under way.
     void SetCancel(bool cancel);
     bool Cancelled() const { return cancel_; }
+    // Closes the connections kept open between requests.
+    void Disconnect();
 
     void ResetCounters() { counters_ = HttpCounters(); }
     const HttpCounters& Counters() const { return counters_; }
@@ -111,13 +113,20 @@ signals:
     void getAttempt(const QString& url, int attempt, int code);
     void workBegin(qint64 expectedBytes);
     void work(qint64 bytesSoFar);
+    // What the client is doing ("Connecting to host:port...", why an
+    // attempt failed), and its connection to a server opened (the host as
+    // "name:port") and closed.
     void statusText(const QString& text);
+    void connected(const QString& host);
+    void disconnected();
 
 private:
     void SetUrl(const QString& name);
     void Request();
     // One GET (or POST of postBody) into body_; the response code.
     int Attempt(const QString& url, const QByteArray* postBody = nullptr, int timeoutMs = 0);
+    // Tells the reply's connection being opened, opened and lost.
+    void WatchConnection(QNetworkReply* reply);
 
     QNetworkAccessManager manager_;
     QNetworkReply* current_ = nullptr;
@@ -131,6 +140,8 @@ private:
     int retries_ = 5;
     int readTimeoutMs_ = 10000;
     int responseCode_ = 0;
+    bool opening_ = false;    // the request under way opens a new connection
+    bool connected_ = false;  // a connection has been opened and not lost since
     HttpCounters counters_;
 };
 
