@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <random>
 
 #include "download/htmldir.h"
 #include "download/htmltokens.h"
@@ -153,6 +154,38 @@ TEST(HtmlDir, ANulByteAnywhereNeverEndsTheListing) {
     SetErrorLog(nullptr);
     ExpectItems(dir, {all[1], all[2]});
     EXPECT_EQ(log.Lines().size(), 1);
+}
+
+TEST(HtmlTokens, DamagedPagesNeverBreakTheReading) {
+    // The fixtures cut, spliced and sprinkled with the characters markup is
+    // made of (fixed seed): every page reads to its end, and no entry is
+    // made without an HREF to make it.
+    const QByteArray pages[] = {Fixture("apache-fancy.html"), Fixture("iis.html"), Fixture("plain-pre.html")};
+    const QByteArray marks("<>\"'=&#;/!-?\0 \nxXaA", 19);
+    TempDir folder;  // the skipped names go to a log, not the console
+    TErrorLog log(QString::fromStdString(folder.file("QKErrLog.txt")));
+    SetErrorLog(&log);
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray page = pages[round % 3];
+        const int edits = 1 + int(random() % 12);
+        for (int e = 0; e < edits && !page.isEmpty(); ++e) {
+            const qsizetype at = qsizetype(random() % quint64(page.size()));
+            switch (random() % 4) {
+                case 0: page[at] = marks[qsizetype(random() % quint64(marks.size()))]; break;
+                case 1: page.insert(at, marks[qsizetype(random() % quint64(marks.size()))]); break;
+                case 2: page.remove(at, qsizetype(random() % 40)); break;
+                default: page.truncate(at); break;
+            }
+        }
+        THTMLDir dir;
+        const int count = dir.Parse(page);
+        const QByteArray upper = page.toUpper();
+        qsizetype hrefs = 0;
+        for (qsizetype at = upper.indexOf("HREF"); at >= 0; at = upper.indexOf("HREF", at + 1)) ++hrefs;
+        EXPECT_LE(count, hrefs) << round;
+    }
+    SetErrorLog(nullptr);
 }
 
 TEST(ListingStamp, DatesTimesAndSizes) {

@@ -173,16 +173,18 @@ TEST_F(DownloadDialUpTest, CancelDuringTheDialSendsNoRequestAndTheWindowClosesWi
         ras.EntryName = QStringLiteral("Farm GSM");
         const int connectionsBefore = ServerConnections();
         QElapsedTimer dialling, sinceCancel;
-        const Seen seen = RunInWindow(ras, [&](TDownloadForm& form) {
+        QString shownAfterCancel;
+        RunInWindow(ras, [&](TDownloadForm& form) {
             if (sinceCancel.isValid()) return;
             if (!dialling.isValid()) {
                 if (fresh.Calls().contains(QStringLiteral("activate Farm GSM"))) dialling.start();
                 return;
             }
             if (dialling.elapsed() < 800) return;
-            if (++round == 1) form.grab().save(QStringLiteral(SCREENSHOT_DIR "download-dial-cancel.png"));
             sinceCancel.start();
             form.CancelButton()->click();
+            shownAfterCancel = form.StatusText();
+            if (++round == 1) form.grab().save(QStringLiteral(SCREENSHOT_DIR "download-dial-cancel.png"));
         });
         ASSERT_TRUE(sinceCancel.isValid());
         const qint64 ms = sinceCancel.elapsed();
@@ -195,7 +197,7 @@ TEST_F(DownloadDialUpTest, CancelDuringTheDialSendsNoRequestAndTheWindowClosesWi
         const QString log = LogText();
         EXPECT_TRUE(log.contains(QStringLiteral("\tCancelling Download...\n"))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Selecting Server"))) << log.toStdString();
-        EXPECT_TRUE(seen.panel.contains(QStringLiteral("Cancelling Download..."))) << seen.panel.join(u'|').toStdString();
+        EXPECT_EQ(shownAfterCancel, QStringLiteral("Cancelling Download..."));
     }
 }
 

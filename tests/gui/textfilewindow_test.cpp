@@ -120,9 +120,11 @@ TEST_F(TextFileWindowTest, TheSameFileAgainIsReadAgainInItsOneWindow) {
 TEST_F(TextFileWindowTest, EditSiteIniShowsTheSitesFileWhenTheDesktopHasNoHandler) {
     MakeDemoFarm();
     Launcher("#!/bin/sh\nexit 4\n");
+    Settings().WriteInteger(QStringLiteral("Diag"), 2);  // the command is offered
     auto w = Start();
     ASSERT_TRUE(WaitStarted(*w));
     ASSERT_NE(w->Site(), nullptr);
+    ASSERT_TRUE(w->Actions().Editsiteini1->isEnabled());
     w->Actions().Editsiteini1->trigger();
     ASSERT_TRUE(RunUntil([&] { return !Shown(*w).isEmpty(); }, 5000));
     TTextFileWindow* window = Shown(*w).first();
