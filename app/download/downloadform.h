@@ -59,13 +59,16 @@ public:
     // given back in error (empty when none).
     TDownloadOutcome Execute(QString* error = nullptr);
     // The dial-up connection's states, and why nothing was dialled, go to
-    // the status panel and the download log while this window is open.
+    // the status panel and the download log while this window is open; the
+    // last of them also stays on a line of its own under the step, since the
+    // run's next step soon takes the status panel.
     void ShowDialUp(TMNRas& ras);
 
     // What the window shows, for its tests.
     QString StepText() const;
     QString StatusText() const;
     QString HttpText() const;
+    QString DialUpText() const;
     QString ElapsedText() const;
     bool ProgressShown() const;
     TActivitySpots* Spots() const { return lblSpots; }
@@ -84,10 +87,12 @@ private:
     void TransferActive(bool active);
     void Progress(qint64 done, qint64 expected);
     void StopTimers();
+    void DialUpState(const QString& text);
 
     TDownloadRun& run_;
     QLabel* SiteLbl;
     QLabel* lblHTTP;
+    QLabel* lblDialUp;
     QProgressBar* ProgressBar1;
     QPushButton* CancelBtn;
     TActivitySpots* lblSpots;

@@ -33,9 +33,11 @@ QString ReadText(const QString& path) {
 }
 
 // What the window showed: every text its status panel and lblHTTP were
-// given, and what the status panel held at each look every 10 ms.
+// given, what the status panel held at each look every 10 ms, and the
+// dial-up line at the last look.
 struct Seen {
     QStringList status, http, panel;
+    QString dialUp;
 };
 
 }  // namespace
@@ -77,9 +79,12 @@ protected:
     }
 
     // One run in the download window, dialling through ras; during it
-    // duringRun is called every 10 ms with the window.
+    // duringRun is called every 10 ms with the window.  The window is saved
+    // as screenshot when its status panel or dial-up line first shows
+    // shotWhen.
     Seen RunInWindow(TMNRas& ras, const std::function<void(TDownloadForm&)>& duringRun = {},
-                     const QString& screenshot = QString()) {
+                     const QString& screenshot = QString(),
+                     const QString& shotWhen = QStringLiteral("Start authenticating")) {
         TRegSite site(QStringLiteral("Farm1"), DropFolder());
         TFtpByHttp client;
         TDownloadRun run(client);
@@ -95,7 +100,8 @@ protected:
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, &form, [&] {
             if (seen.panel.isEmpty() || seen.panel.last() != form.StatusText()) seen.panel << form.StatusText();
-            if (!shot && form.StatusText() == QStringLiteral("Start authenticating")) {
+            seen.dialUp = form.DialUpText();
+            if (!shot && (form.StatusText() == shotWhen || form.DialUpText().endsWith(shotWhen))) {
                 QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
                 form.grab().save(QStringLiteral(SCREENSHOT_DIR) + screenshot);
                 shot = true;
@@ -138,6 +144,8 @@ TEST_F(DownloadDialUpTest, TheDialsStatesShowInTheStatusPanelAndTheLogAndTheClie
     const QString log = LogText();
     for (const QString& s : shown) EXPECT_TRUE(log.contains(u'\t' + s + u'\n')) << s.toStdString() << "\n" << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("\tConnected\n"))) << log.toStdString();
+    // The dial's outcome stays in view after later steps took the panel.
+    EXPECT_EQ(seen.dialUp, QStringLiteral("Dial-up: Connected"));
 
     // lblHTTP: the client's connection opened to the host, and closed at
     // the end of the run.
@@ -207,10 +215,11 @@ TEST_F(DownloadDialUpTest, WithUseConnectionTickedAndNoDialUpServiceTheLogAndThe
     TMNRas ras(bare.Bus());
     ras.DialSwitch = true;
     ras.EntryName = QStringLiteral("Farm GSM");
-    const Seen seen = RunInWindow(ras);
     const QString notice = QStringLiteral("No dial-up service (NetworkManager) answers: nothing dialled");
+    const Seen seen = RunInWindow(ras, {}, QStringLiteral("download-no-dialup.png"), notice);
     EXPECT_TRUE(seen.status.contains(notice)) << seen.status.join(u'|').toStdString();
     EXPECT_TRUE(LogText().contains(u'\t' + notice + u'\n')) << LogText().toStdString();
+    EXPECT_EQ(seen.dialUp, QStringLiteral("Dial-up: ") + notice);
     // The run goes on without a dial.
     EXPECT_EQ(LogFiles(), 2);
 }
