@@ -1,5 +1,6 @@
 // Reads a 10,000-entry folder index page (the fancy <pre> form a web server
-// makes) and prints the time one parse takes.  Goal: under 20 ms.
+// makes) and prints the time one parse takes, and how much of it is the
+// HTML tokenizer alone.  Goal: under 5 ms.
 #include <QByteArray>
 #include <algorithm>
 #include <chrono>
@@ -35,18 +36,25 @@ int main() {
         best = std::min(best, ms);
         total += ms;
     }
+    // The tokens alone, handed to a sink that only counts them.
+    struct Counter : faldmark::HtmlTokenSink {
+        long tags = 0, texts = 0;
+        void Tag(QByteArrayView, std::span<const Attribute>) override { ++tags; }
+        void Text(QByteArrayView) override { ++texts; }
+    } counter;
     double tokenBest = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        const auto tokens = faldmark::TokenizeHtml(page);
+        faldmark::TokenizeHtml(page, counter);
         tokenBest = std::min(tokenBest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::printf("  of which HTML tokens: best %.2f ms\n", tokenBest);
     if (count != kEntries || dir[kEntries - 1].size == 0) {
         std::printf("listing parse: wrong result, %d entries\n", count);
         return 1;
     }
-    std::printf("listing parse: %d entries, %.1f KB page: best %.2f ms, mean %.2f ms (goal < 20 ms)\n", count,
-                page.size() / 1024.0, best, total / kRounds);
+    std::printf("listing parse: %d entries, %.1f KB page: best %.2f ms, mean %.2f ms (goal < 5 ms), %.0f MB/s\n", count,
+                page.size() / 1024.0, best, total / kRounds, page.size() / 1e6 / (best / 1e3));
+    std::printf("  of which HTML tokens (%ld tags, %ld texts per page): best %.2f ms\n", counter.tags / kRounds,
+                counter.texts / kRounds, tokenBest);
     return 0;
 }

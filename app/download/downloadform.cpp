@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "download/mnras.h"
+
 namespace faldmark {
 
 // ---------------------------------------------------------------------------
@@ -60,12 +62,17 @@ TDownloadForm::TDownloadForm(TDownloadRun& run, bool showHttpState, QWidget* par
     lblHTTP = new QLabel(panel);
     lblHTTP->setObjectName(QStringLiteral("lblHTTP"));
     lblHTTP->setVisible(showHttpState);
+    lblDialUp = new QLabel(panel);
+    lblDialUp->setObjectName(QStringLiteral("lblDialUp"));
+    lblDialUp->setWordWrap(true);
+    lblDialUp->hide();
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), panel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setAutoDefault(false);
     auto* texts = new QVBoxLayout;
     texts->addWidget(SiteLbl);
     texts->addWidget(lblHTTP);
+    texts->addWidget(lblDialUp);
     auto* panelLayout = new QHBoxLayout(panel);
     panelLayout->addLayout(texts, 1);
     panelLayout->addWidget(CancelBtn, 0, Qt::AlignVCenter);
@@ -124,6 +131,18 @@ TDownloadForm::TDownloadForm(TDownloadRun& run, bool showHttpState, QWidget* par
                     });
 }
 
+void TDownloadForm::ShowDialUp(TMNRas& ras) {
+    connections_ << connect(&ras, &TMNRas::StatusChanged, this,
+                            [this](int, int, int state, int) { DialUpState(RasStateText(state)); })
+                 << connect(&ras, &TMNRas::Notice, this, &TDownloadForm::DialUpState);
+}
+
+void TDownloadForm::DialUpState(const QString& text) {
+    lblDialUp->setText(QStringLiteral("Dial-up: ") + text);
+    lblDialUp->show();
+    run_.LogMessage(QString(), text, 1);
+}
+
 TDownloadForm::~TDownloadForm() {
     for (const QMetaObject::Connection& c : connections_) disconnect(c);
 }
@@ -142,6 +161,8 @@ void TDownloadForm::showEvent(QShowEvent* event) {
     elapsed_->clear();
     SiteLbl->clear();
     lblHTTP->clear();
+    lblDialUp->clear();
+    lblDialUp->hide();
     lblSpots->Reset();
     // The run starts once the window is on screen and the event loop of
     // its showing turns.
@@ -215,6 +236,8 @@ void TDownloadForm::Progress(qint64 done, qint64 expected) {
 
 QString TDownloadForm::StepText() const { return SiteLbl->text(); }
 QString TDownloadForm::StatusText() const { return statusText_->text(); }
+QString TDownloadForm::HttpText() const { return lblHTTP->text(); }
+QString TDownloadForm::DialUpText() const { return lblDialUp->isVisible() ? lblDialUp->text() : QString(); }
 QString TDownloadForm::ElapsedText() const { return elapsed_->text(); }
 bool TDownloadForm::ProgressShown() const { return ProgressBar1->isVisible(); }
 

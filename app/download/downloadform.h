@@ -46,6 +46,8 @@ private:
     bool transfer_ = false;
 };
 
+class TMNRas;
+
 class TDownloadForm : public QDialog {
     Q_OBJECT
 public:
@@ -56,10 +58,17 @@ public:
     // window closes when the run is over.  A failure that ended the run is
     // given back in error (empty when none).
     TDownloadOutcome Execute(QString* error = nullptr);
+    // The dial-up connection's states, and why nothing was dialled, go to
+    // the status panel and the download log while this window is open; the
+    // last of them also stays on a line of its own under the step, since the
+    // run's next step soon takes the status panel.
+    void ShowDialUp(TMNRas& ras);
 
     // What the window shows, for its tests.
     QString StepText() const;
     QString StatusText() const;
+    QString HttpText() const;
+    QString DialUpText() const;
     QString ElapsedText() const;
     bool ProgressShown() const;
     TActivitySpots* Spots() const { return lblSpots; }
@@ -78,10 +87,12 @@ private:
     void TransferActive(bool active);
     void Progress(qint64 done, qint64 expected);
     void StopTimers();
+    void DialUpState(const QString& text);
 
     TDownloadRun& run_;
     QLabel* SiteLbl;
     QLabel* lblHTTP;
+    QLabel* lblDialUp;
     QProgressBar* ProgressBar1;
     QPushButton* CancelBtn;
     TActivitySpots* lblSpots;

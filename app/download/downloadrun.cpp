@@ -109,6 +109,7 @@ void TDownloadRun::Cancel() {
     if (log_) LogMessage(QString(), QStringLiteral("Cancelling Download..."), 1);
     cancelled_ = true;
     client_.SetCancel(true);
+    if (dialer_) dialer_->SetCancel(true);
 }
 
 void TDownloadRun::ConnectClient() {
@@ -138,8 +139,11 @@ void TDownloadRun::ConnectClient() {
         if (*expected > 0) Screen().SetProgress(int(done * 100 / *expected));
         if (diag) emit httpText(QStringLiteral("Transferring: %1bytes").arg(done));
     }));
-    if (diag)
-        connections_.push_back(connect(&client_, &TFtpByHttp::statusText, this, [this](const QString& text) { emit httpText(text); }));
+    connections_.push_back(connect(&client_, &TFtpByHttp::statusText, this, [this](const QString& text) { emit httpText(text); }));
+    connections_.push_back(connect(&client_, &TFtpByHttp::connected, this,
+                                   [this](const QString& host) { emit httpText(QStringLiteral("Connected to ") + host); }));
+    connections_.push_back(
+        connect(&client_, &TFtpByHttp::disconnected, this, [this] { emit httpText(QStringLiteral("Disconnected")); }));
 }
 
 void TDownloadRun::DisconnectClient() {
@@ -227,6 +231,8 @@ void TDownloadRun::RunSites() {
 TDownloadOutcome TDownloadRun::Run() {
     outcome_ = TDownloadOutcome();
     cancelled_ = false;
+    client_.SetCancel(false);
+    if (dialer_) dialer_->SetCancel(false);
     reportDue_ = false;
     if (!settingsGiven_) settings_ = TDownloadSettings::Read();
     if (settings_.mainLogDir.isEmpty() || !DirectoryExists(settings_.mainLogDir))
@@ -253,9 +259,9 @@ TDownloadOutcome TDownloadRun::Run() {
     LogMessage(QStringLiteral("Connecting to server..."), QStringLiteral(" "), 0);
     emit httpText(QString());
     std::exception_ptr failure;
-    // Cleared before the dial-up wait, so that a Cancel during it holds:
-    // then no request goes out.
-    client_.SetCancel(false);
+    // The cancel flags were cleared when the run started, so that a Cancel
+    // before or during the dial-up wait holds: then nothing is dialled and no
+    // request goes out.
     client_.ResetCounters();
     try {
         if (dialer_) dialer_->DialIfNeeded();
@@ -269,6 +275,7 @@ TDownloadOutcome TDownloadRun::Run() {
         client_.RequestScripts();
         RunSites();
         LogMessage(QStringLiteral("Disconnecting from server..."), QStringLiteral(" "), 0);
+        client_.Disconnect();
     } catch (const FtpCancelledError&) {
         // The Cancel button's doing: the clean-up follows.
         if (!cancelled_) failure = std::current_exception();

@@ -51,6 +51,9 @@ public:
     virtual ~TDownloadDialer() = default;
     virtual void DialIfNeeded() = 0;
     virtual void HangUpIfNeeded() = 0;
+    // Set by Cancel, cleared when a run starts: while set nothing is dialled
+    // and the waits of a dial or a hang-up end at once.
+    virtual void SetCancel(bool) {}
     // The dial-before-download switch, as the report tells it.
     virtual bool DialsBeforeDownload() const = 0;
 };
@@ -139,7 +142,9 @@ public:
 signals:
     void stepText(const QString& text);    // the bold step label
     void statusText(const QString& text);  // the status bar's text
-    // The client's state, only when the setting Diag has its lowest bit set.
+    // The client's state: its connection opened and closed, what it is doing
+    // and, only when the setting Diag has its lowest bit set, the bytes of
+    // the transfer under way.
     void httpText(const QString& text);
     void transferActive(bool active);  // a request is under way
     void progress(qint64 bytesSoFar, qint64 bytesExpected);

@@ -72,7 +72,7 @@ void TDownloadRun::FetchUpdate() {
     QString stored;
     try {
         if (dialer_) dialer_->DialIfNeeded();
-        client_.SetCancel(false);
+        if (cancelled_) throw FtpCancelledError();
         client_.ResetCounters();
         SelectServer(servers_.DefaultServer());
         client_.ChangeDir(serverFolder_);

@@ -63,6 +63,39 @@ void TFtpByHttp::SetCancel(bool cancel) {
     if (!cancel) return;
     if (current_) current_->abort();
     pending_.reset();
+    Disconnect();
+}
+
+void TFtpByHttp::Disconnect() {
+    manager_.clearConnectionCache();
+    if (!connected_) return;
+    connected_ = false;
+    emit disconnected();
+}
+
+void TFtpByHttp::WatchConnection(QNetworkReply* reply, QObject* context) {
+    const QUrl url = reply->url();
+    const QString host = url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port());
+    // Set when this request opens a connection of its own.
+    auto opening = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::socketStartedConnecting, context, [this, host, opening] {
+        *opening = true;
+        emit statusText(QStringLiteral("Connecting to ") + host + QStringLiteral("..."));
+    });
+    connect(reply, &QNetworkReply::requestSent, context, [this, host, opening] {
+        if (!*opening) return;  // sent on a connection kept open
+        *opening = false;
+        connected_ = true;
+        emit connected(host);
+    });
+    connect(reply, &QNetworkReply::errorOccurred, context, [this, reply](QNetworkReply::NetworkError error) {
+        // Below ContentAccessDenied the errors are the connection's own.
+        if (error >= QNetworkReply::ContentAccessDenied) return;
+        emit statusText(reply->errorString());
+        if (!connected_) return;
+        connected_ = false;
+        emit disconnected();
+    });
 }
 
 namespace {
@@ -108,6 +141,7 @@ public:
         // Qt stops reading the socket while this much waits unread: the body
         // never gathers in memory beyond it.
         reply_->setReadBufferSize(kReadChunk);
+        client.WatchConnection(reply_, &timer_);
         QObject::connect(reply_, &QNetworkReply::metaDataChanged, &timer_, [this] { CheckLength(); });
         QObject::connect(reply_, &QNetworkReply::redirected, &timer_, [this](const QUrl& to) { CheckRedirect(to); });
         QObject::connect(reply_, &QNetworkReply::readyRead, &timer_, [this] { ReadBody(); });

@@ -140,6 +140,8 @@ public:
     // aborts the request under way.
     void SetCancel(bool cancel);
     bool Cancelled() const { return cancel_; }
+    // Closes the connections kept open between requests.
+    void Disconnect();
 
     void ResetCounters() { counters_ = HttpCounters(); }
     const HttpCounters& Counters() const { return counters_; }
@@ -155,7 +157,12 @@ signals:
     void attemptFailed(const QString& reason);
     void workBegin(qint64 expectedBytes);
     void work(qint64 bytesSoFar);
+    // What the client is doing ("Connecting to host:port...", why an
+    // attempt failed), and its connection to a server opened (the host as
+    // "name:port") and closed.
     void statusText(const QString& text);
+    void connected(const QString& host);
+    void disconnected();
 
 private:
     void SetUrl(const QString& name);
@@ -174,6 +181,9 @@ private:
     // One GET (or POST of postBody); the response code, 0 without a whole
     // answer (failure_ then says why).
     int Attempt(const QString& url, const Target& target, const QByteArray* postBody = nullptr, int timeoutMs = 0);
+    // Tells the reply's connection being opened, opened and lost, while
+    // context lives.
+    void WatchConnection(QNetworkReply* reply, QObject* context);
 
     QNetworkAccessManager manager_;
     QNetworkReply* current_ = nullptr;
@@ -193,6 +203,7 @@ private:
     std::exception_ptr writeError_;  // the sink's failure, thrown as it is
     qint64 received_ = 0;  // body bytes of the last attempt
     std::unique_ptr<Transfer> pending_;  // asked ahead by Prefetch
+    bool connected_ = false;  // a connection has been opened and not lost since
     HttpCounters counters_;
 };
 

@@ -1,12 +1,14 @@
 #include "download/htmldir.h"
 
-#include <QDate>
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "download/htmltokens.h"
 #include "download/servername.h"
 #include "platform/errorlog.h"
 #include "platform/files.h"
+#include "util/datetime.h"
 
 namespace faldmark {
 namespace {
@@ -92,7 +94,7 @@ public:
         size = negative ? -n : n;
         return true;
     }
-    int NewlinesToEnd() const { return int(text_.sliced(pos_).count('\n')); }
+    int NewlinesToEnd() const { return int(std::count(text_.begin() + pos_, text_.end(), '\n')); }
 
 private:
     QByteArrayView text_;
@@ -100,17 +102,16 @@ private:
 };
 
 int MonthOf(QByteArrayView upperWord) {
-    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    static constexpr char kMonths[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
     if (upperWord.size() < 3) return 0;
     char head[3];
     for (int i = 0; i < 3; ++i) head[i] = char(upperWord[i] & ~0x20);  // the word is letters A..Z, a..z
     for (int m = 0; m < 12; ++m)
-        if (QByteArrayView(head, 3) == QByteArrayView(kMonths[m])) return m + 1;
+        if (std::memcmp(head, kMonths + 3 * m, 3) == 0) return m + 1;
     return 0;
 }
 
-bool ReadDate(TextReader& in, QDate& date) {
+bool ReadDate(TextReader& in, TDateTime& date) {
     int day = 0, month = 0, year = 0;
     if (!in.Number(day)) return false;
     if (in.Accept('-')) {
@@ -124,30 +125,41 @@ bool ReadDate(TextReader& in, QDate& date) {
     if (!in.Number(year)) return false;
     if (year < 91) year += 2000;
     else if (year < 100) year += 1900;
-    date = QDate(year, month, day);
-    return date.isValid();
+    return rillog::EncodeDate(year, month, day, date);
 }
 
-bool ReadTime(TextReader& in, QTime& time) {
+bool ReadTime(TextReader& in, TDateTime& time) {
     int hour = 0, minute = 0;
-    if (!in.Number(hour) || !in.Accept(':') || !in.Number(minute)) return false;
-    time = QTime(hour, minute);
-    return time.isValid();
+    if (!in.Number(hour) || !in.Accept(':') || !in.Number(minute) || hour > 23 || minute > 59) return false;
+    time = rillog::EncodeTime(hour, minute, 0);
+    return true;
 }
 
 // Reads the stamp; newlines skipped before it go to leadingNewlines.
 ListingStamp ReadStamp(TextReader& in, int& leadingNewlines) {
     ListingStamp stamp;
     leadingNewlines = in.SkipWhite();
-    QDate date;
-    QTime time;
+    TDateTime date = 0, time = 0;
     if (!ReadDate(in, date) || in.SkipBlanks() == 0 || !ReadTime(in, time)) return stamp;
     stamp.found = true;
-    stamp.dateTime = ToDateTime(date, time);
+    stamp.dateTime = date + time;
     in.SkipBlanks();
     qint64 size = 0;
     if (in.Size(size)) stamp.size = size;
     return stamp;
+}
+
+// An upper-case attribute or tag name.
+template <size_t N>
+bool Is(QByteArrayView name, const char (&what)[N]) {
+    return name.size() == qsizetype(N - 1) && std::memcmp(name.data(), what, N - 1) == 0;
+}
+
+// "CGI" in any case; most sources (icons) have none.
+bool ContainsCgi(QByteArrayView value) {
+    for (qsizetype i = 0; i + 2 < value.size(); ++i)
+        if ((value[i] | 0x20) == 'c' && (value[i + 1] | 0x20) == 'g' && (value[i + 2] | 0x20) == 'i') return true;
+    return false;
 }
 
 }  // namespace
@@ -169,19 +181,18 @@ public:
     explicit Reader(THTMLDir& dir) : dir_(dir) {}
     void Tag(QByteArrayView name, std::span<const Attribute> attributes) override {
         for (const Attribute& a : attributes) {
-            if (a.name == "HREF") {
+            if (Is(a.name, "HREF")) {
                 if (linksStarted_) {
-                    dir_.AddItem(QString::fromUtf8(a.value));
+                    dir_.AddItem(a.value);
                     dir_.ApplyDate();
                 } else {
                     linksStarted_ = a.value.startsWith('/');
                 }
-            } else if (a.name == "SRC") {
-                const QString value = QString::fromUtf8(a.value);
-                if (value.contains(QLatin1String("CGI"), Qt::CaseInsensitive)) dir_.scripts_ << value;
+            } else if (Is(a.name, "SRC") && ContainsCgi(a.value)) {
+                dir_.scripts_ << QString::fromUtf8(a.value);
             }
         }
-        if (name == "BR") ++dir_.line_;
+        if (Is(name, "BR")) ++dir_.line_;
     }
     void Text(QByteArrayView utf8) override {
         dir_.ReadText(utf8);
@@ -207,21 +218,23 @@ int THTMLDir::Parse(const QByteArray& page) {
     return Count();
 }
 
-void THTMLDir::AddItem(const QString& link) {
+void THTMLDir::AddItem(QByteArrayView link) {
     TListItem item;
-    QStringView name(link);
-    if (name.endsWith(u'/')) {
+    if (link.endsWith('/')) {
         item.kind = TListItem::Directory;
-        name.chop(1);
+        link.chop(1);
     }
-    name = name.mid(name.lastIndexOf(u'/') + 1);
-    item.name = name.toString();
+    const void* slash = memrchr(link.data(), '/', size_t(link.size()));
+    item.name = QString::fromUtf8(slash ? link.sliced(static_cast<const char*>(slash) + 1 - link.data()) : link);
     item.modified = today_;
     // A later date text on this line belongs to the skipped link, not to the
     // entry before it.
     itemLine_ = line_;
-    const QString local = ServerToLocalName(item.name);
-    if (!IsPlainFileName(local)) {
+    // The name mapping only swaps letters, digits and "-_~+" among
+    // themselves (any other character leaves the name as it is), so the
+    // local name is plain exactly when the listed one is.
+    if (!IsPlainFileName(item.name)) {
+        const QString local = ServerToLocalName(item.name);
         ReportError(QStringLiteral("Listing: skipped the entry \"%1\": not a plain file name").arg(PrintableName(local)),
                     kErrorHandled);
         itemSkipped_ = true;

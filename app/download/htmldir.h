@@ -40,7 +40,7 @@ public:
     const QStringList& ScriptAddresses() const { return scripts_; }
 
 private:
-    void AddItem(const QString& link);
+    void AddItem(QByteArrayView link);
     class Reader;
     void ReadText(QByteArrayView text);
     void ApplyDate();

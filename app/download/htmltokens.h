@@ -1,8 +1,13 @@
-// An HTML page as tokens in document order, read by libxml2's tolerant HTML
-// parser: each token a tag (upper-case name, attributes with upper-case
-// names and values without quotes) or a text (character data with character
-// references decoded, UTF-8).  End tags end a text but give no token;
-// comments and the document type give nothing.
+// An HTML page as tokens in document order, read the tolerant way browsers
+// read tag soup: each token a tag (upper-case name, attributes with
+// upper-case names and values without quotes) or a text (character data
+// with character references decoded, UTF-8).  End tags end a text but give
+// no token; comments, the document type and processing instructions give
+// nothing; the insides of <script> and <style> are text as written.
+//
+// A page that is not valid UTF-8 is read as Windows-1252.  No byte ends the
+// reading early: a NUL is a character like any other, and a tag left open
+// at the end of the page is dropped.
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +28,8 @@ public:
     };
     virtual ~HtmlTokenSink() = default;
     virtual void Tag(QByteArrayView name, std::span<const Attribute> attributes) = 0;
-    // Adjacent pieces of character data come as one text.
+    // Adjacent pieces of character data (also across a comment) come as one
+    // text.
     virtual void Text(QByteArrayView utf8) = 0;
 };
 

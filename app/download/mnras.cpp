@@ -26,7 +26,8 @@ const TRasEntry* TMNRas::Entry(int index) const {
 
 void TMNRas::RefreshEntries() {
     QList<NmProfile> profiles;
-    if (!nm_.ListProfiles(&profiles) || profiles.size() > kMaxRecords) return;
+    serviceAnswered_ = nm_.ListProfiles(&profiles);
+    if (!serviceAnswered_ || profiles.size() > kMaxRecords) return;
     names_.clear();
     paths_.clear();
     for (const NmProfile& p : profiles) {
@@ -72,8 +73,28 @@ void TMNRas::DialIfNeeded() {
     RefreshConnections();
     connectedBefore_ = connectedCount_;
     dialled_ = -1;
+    if (!DialSwitch || cancelled_) return;
     const int index = static_cast<int>(names_.indexOf(EntryName));
-    if (!DialSwitch || connectedCount_ > 0 || EntryName.isEmpty() || index < 0) return;
+    if (!serviceAnswered_) {
+        emit Notice(QStringLiteral("No dial-up service (NetworkManager) answers: nothing dialled"));
+        return;
+    }
+    if (connectedCount_ > 0) {
+        for (int i = 0; i < EntryCount(); ++i)
+            if (entries_[static_cast<size_t>(i)].state == kRasConnected) {
+                emit Notice(QStringLiteral("Already connected through \"%1\": nothing dialled").arg(names_[i]));
+                break;
+            }
+        return;
+    }
+    if (EntryName.isEmpty()) {
+        emit Notice(QStringLiteral("No dial-up connection chosen in the preferences: nothing dialled"));
+        return;
+    }
+    if (index < 0) {
+        emit Notice(QStringLiteral("The dial-up connection \"%1\" is not in the phone book: nothing dialled").arg(EntryName));
+        return;
+    }
 
     dialled_ = index;
     QDeadlineTimer deadline(TimeoutSeconds * 1000);
@@ -81,9 +102,9 @@ void TMNRas::DialIfNeeded() {
     // not dialled; the first wait then runs out and the run goes on.
     const QString started = nm_.Activate(paths_[index]);
     int state = kRasDisconnected;
-    while (!deadline.hasExpired() && Entry(dialled_) && Entry(dialled_)->state == kRasDisconnected) {
+    while (!cancelled_ && !deadline.hasExpired() && Entry(dialled_) && Entry(dialled_)->state == kRasDisconnected) {
         Poll(state);
-        if (started.isEmpty() || Entry(dialled_)->state != kRasDisconnected) continue;
+        if (cancelled_ || started.isEmpty() || Entry(dialled_)->state != kRasDisconnected) continue;
         // Not listed yet, or the ring has ended without a connection.
         int ring = kRasDisconnected;
         if (!nm_.ConnectionState(started, &ring) || ring == kRasDisconnected) {
@@ -93,7 +114,7 @@ void TMNRas::DialIfNeeded() {
     }
     // Until it is connected or has failed; not for ever.
     QDeadlineTimer ringing(TimeoutSeconds * 1000);
-    while (!ringing.hasExpired() && Entry(dialled_) && Entry(dialled_)->state != kRasConnected &&
+    while (!cancelled_ && !ringing.hasExpired() && Entry(dialled_) && Entry(dialled_)->state != kRasConnected &&
            Entry(dialled_)->state != kRasDisconnected)
         Poll(state);
 }
@@ -103,8 +124,9 @@ void TMNRas::HangUpIfNeeded() {
     if (dialled_ < 0 && connectedCount_ > connectedBefore_) {
         for (int i = 0; i < EntryCount(); ++i) {
             if (entries_[static_cast<size_t>(i)].state != kRasConnected || !AskBeforeClosing) continue;
-            if (Screen().Ask(QStringLiteral("Close connection: ") + names_[i] + u'?', TScreen::Buttons::YesNo) ==
-                TScreen::Answer::Yes) {
+            // The window system puts the program's name beside the caption.
+            if (Screen().Ask(QStringLiteral("Close connection: ") + names_[i] + u'?', TScreen::Buttons::YesNo,
+                             QStringLiteral("Disconnecting")) == TScreen::Answer::Yes) {
                 dialled_ = i;
                 break;
             }
@@ -113,7 +135,7 @@ void TMNRas::HangUpIfNeeded() {
     if (dialled_ < 0) return;
     if (const TRasEntry* e = Entry(dialled_); e && !e->handle.isEmpty()) nm_.Deactivate(e->handle);
     QDeadlineTimer deadline(TimeoutSeconds * 1000);
-    while (!deadline.hasExpired() && Entry(dialled_) && Entry(dialled_)->state != kRasDisconnected) {
+    while (!cancelled_ && !deadline.hasExpired() && Entry(dialled_) && Entry(dialled_)->state != kRasDisconnected) {
         Pause();
         RefreshConnections();
     }

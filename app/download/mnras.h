@@ -60,8 +60,12 @@ public:
     void RefreshEntries();
     void RefreshConnections();
     // At the start of a download run: dials the entry in use when the dial
-    // switch is on and no entry is connected yet, and waits for it.
+    // switch is on and no entry is connected yet, and waits for it.  When
+    // the switch is on but nothing is dialled, Notice says why.
     void DialIfNeeded() override;
+    // While set (the run was cancelled) nothing is dialled, and the waits of
+    // a dial and of a hang-up end at once; what was dialled is still hung up.
+    void SetCancel(bool cancel) override { cancelled_ = cancel; }
     // At the end of a run: hangs up what DialIfNeeded dialled, or offers to
     // close a connection that came up during the run.
     void HangUpIfNeeded() override;
@@ -72,6 +76,9 @@ signals:
     // state (rasstates.h) and an error number (0: NetworkManager's reasons
     // are not told as numbers).
     void StatusChanged(int entry, int message, int state, int error);
+    // Why a dial the switch asked for did not happen (no dial-up service,
+    // the entry not in the phone book, a connection already up).
+    void Notice(const QString& text);
 
 private:
     void Pause();
@@ -86,6 +93,8 @@ private:
     int connectedCount_ = 0;
     int dialled_ = -1;
     int connectedBefore_ = 0;
+    bool serviceAnswered_ = false;  // the last phone-book read had an answer
+    bool cancelled_ = false;
 };
 
 }  // namespace faldmark

@@ -38,7 +38,7 @@ void TConsoleScreen::ShowMessage(const QString& text, MessageKind kind) {
     }
 }
 
-TScreen::Answer TConsoleScreen::Ask(const QString& question, Buttons buttons) {
+TScreen::Answer TConsoleScreen::Ask(const QString& question, Buttons buttons, const QString& caption) {
     Answer answer;
     QString how;
     switch (answers_) {
@@ -56,7 +56,7 @@ TScreen::Answer TConsoleScreen::Ask(const QString& question, Buttons buttons) {
             how = QStringLiteral("no answer given (use --yes or --no): %1").arg(answer == Answer::No ? "No" : "Cancel");
             break;
     }
-    Print(question + QStringLiteral(" - ") + how);
+    Print((caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) + question + QStringLiteral(" - ") + how);
     return answer;
 }
 

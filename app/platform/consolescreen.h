@@ -21,7 +21,7 @@ public:
     void SetProgress(int percent) override;
     void SetStatus(const QString& message) override;
     void ShowMessage(const QString& text, MessageKind kind = MessageKind::Plain) override;
-    Answer Ask(const QString& question, Buttons buttons) override;
+    Answer Ask(const QString& question, Buttons buttons, const QString& caption = QString()) override;
     // Hands the file to xdg-open; false when there is none to take it.
     bool OpenInEditor(const QString& path) override;
 

@@ -50,8 +50,12 @@ bool DirectoryExists(const QString& path) { return rillog::DirectoryExists(Nativ
 
 bool IsPlainFileName(const QString& name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
-    for (QChar c : name)
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control) return false;
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        // The control characters (Unicode's Cc) are U+0000..U+001F and
+        // U+007F..U+009F: told without the character tables.
+        if (u == u'/' || u == u'\\' || u < 0x20 || (u >= 0x7F && u <= 0x9F)) return false;
+    }
     return true;
 }
 

@@ -23,7 +23,8 @@ public:
     virtual void SetProgress(int percent) = 0;
     virtual void SetStatus(const QString& message) = 0;
     virtual void ShowMessage(const QString& text, MessageKind kind = MessageKind::Plain) = 0;
-    virtual Answer Ask(const QString& question, Buttons buttons) = 0;
+    // The caption names the question's window; empty: the program's name.
+    virtual Answer Ask(const QString& question, Buttons buttons, const QString& caption = QString()) = 0;
     // The desktop's editor for a text file (site.ini, the download log).
     virtual bool OpenInEditor(const QString& path) = 0;
     // Starts a program with an argument list, never through a shell.

@@ -69,7 +69,6 @@ QString TAboutDlg::LicenceText() {
         "<tr><td>Qt 6 (Core, Gui, Widgets, Network, PrintSupport, D-Bus)</td><td>windows, printing, network, "
         "dial-up connections</td><td>GNU Lesser General Public License version 3</td></tr>"
         "<tr><td>QCustomPlot</td><td>charts</td><td>GNU General Public License version 3 or later</td></tr>"
-        "<tr><td>libxml2</td><td>reading the servers' folder listings</td><td>MIT licence</td></tr>"
         "<tr><td>Nettle</td><td>MD5 and RC2 for protected files</td><td>GNU Lesser General Public License "
         "version 3 or later, or GNU General Public License version 2 or later</td></tr>"
         "<tr><td>GNU C++ library (libstdc++) and GCC runtime</td><td>the C++ language</td><td>GNU General "

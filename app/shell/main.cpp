@@ -53,6 +53,7 @@
 #include "shell/secure.h"
 #include "shell/startfiles.h"
 #include "shell/termsignals.h"
+#include "shell/textfilewindow.h"
 
 namespace faldmark {
 namespace {
@@ -524,12 +525,13 @@ void TForm1::ShowMessage(const QString& text, MessageKind kind) {
     box.exec();
 }
 
-TScreen::Answer TForm1::Ask(const QString& question, Buttons buttons) {
+TScreen::Answer TForm1::Ask(const QString& question, Buttons buttons, const QString& caption) {
     QMessageBox::StandardButtons shown = buttons == Buttons::YesNo         ? QMessageBox::Yes | QMessageBox::No
                                          : buttons == Buttons::YesNoCancel ? QMessageBox::Yes | QMessageBox::No |
                                                                                  QMessageBox::Cancel
                                                                            : QMessageBox::Ok | QMessageBox::Cancel;
-    QMessageBox box(QMessageBox::Question, kTitle, question, shown, isVisible() ? this : nullptr);
+    QMessageBox box(QMessageBox::Question, caption.isEmpty() ? kTitle : caption, question, shown,
+                    isVisible() ? this : nullptr);
     switch (box.exec()) {
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -538,7 +540,12 @@ TScreen::Answer TForm1::Ask(const QString& question, Buttons buttons) {
     }
 }
 
-bool TForm1::OpenInEditor(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+// The desktop's editor, or the program's own read-only window when the
+// desktop has none for text files.
+bool TForm1::OpenInEditor(const QString& path) {
+    OpenTextFile(path, this);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // End

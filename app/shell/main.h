@@ -93,7 +93,7 @@ public:
     void SetProgress(int percent) override;
     void SetStatus(const QString& message) override;
     void ShowMessage(const QString& text, MessageKind kind = MessageKind::Plain) override;
-    Answer Ask(const QString& question, Buttons buttons) override;
+    Answer Ask(const QString& question, Buttons buttons, const QString& caption = QString()) override;
     bool OpenInEditor(const QString& path) override;
 
     // The preferences dialog on that page (mainprefs.cpp); on OK the

@@ -65,6 +65,7 @@ void TForm1::DownloadData1Click() {
     QString error;
     {
         TDownloadForm form(*downloadRun_, (programSettings_.Diag & 1) != 0, this);
+        if (ras_) form.ShowDialUp(*ras_);
         form.Execute(&error);
     }
     downloading_ = false;

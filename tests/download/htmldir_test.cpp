@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <cstring>
+#include <random>
 
 #include "download/htmldir.h"
 #include "download/htmltokens.h"
@@ -62,6 +64,128 @@ TEST(HtmlTokens, OddInputGivesWhatItCan) {
     EXPECT_TRUE(TokenizeHtml(QByteArray()).empty());
     const auto tokens = TokenizeHtml(QByteArray("<a href=\"unterminated>text\0more", 29));
     (void)tokens;  // no crash, no hang
+}
+
+TEST(HtmlTokens, TagSoupReadsAsABrowserReadsIt) {
+    // Each page and the tokens it gives: T for a text, <NAME a=v ...> for a tag.
+    struct Case {
+        const char* page;
+        std::vector<const char*> tokens;
+    };
+    const Case cases[] = {
+        // Quotes of both kinds, unquoted and empty values, "/>" closing.
+        {"<a HREF='x.txt' title=\"a > b\" data-n=7 hidden/>", {"<A HREF=x.txt TITLE=a > b DATA-N=7 HIDDEN=>"}},
+        // References: named, numeric, hex, without ";", unknown, a bare "&".
+        {"x &lt;&amp;&gt; &eacute;&#233;&#xE9;&#65 &bogus; & &nbsp;|", {"Tx <&> \xC3\xA9\xC3\xA9\xC3\xA9" "A &bogus; & \xC2\xA0|"}},
+        {"<a href=\"wt~t&amp;x.v~6&#0;\">", {"<A HREF=wt~t&x.v~6\xEF\xBF\xBD>"}},
+        // Comments, the document type and processing instructions give
+        // nothing and do not split a text; an end tag does.
+        {"<!DOCTYPE html><?xml x?>a<!-- <a href=x> -->b</p>c", {"Tab", "Tc"}},
+        // A "<" that starts no tag is text.
+        {"1 < 2 <3 <>", {"T1 < 2 <3 <>"}},
+        // Script and style insides are text as written, to their end tag.
+        {"<script>if (a<b && c) x='</a>';</SCRIPT>d", {"<SCRIPT>", "Tif (a<b && c) x='</a>';", "Td"}},
+        // The first of two attributes of one name counts.
+        {"<a href=one HREF=two>", {"<A HREF=one>"}},
+        // A tag the page ends in is dropped; what came before stays.
+        {"text<a href=\"open", {"Ttext"}},
+        {"text<a href=x", {"Ttext"}},
+        {"text<!-- never closed", {"Ttext"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        QStringList got;
+        for (const HtmlToken& t : TokenizeHtml(QByteArray(c.page))) {
+            if (t.kind == HtmlToken::Text) {
+                got << u'T' + t.text;
+                continue;
+            }
+            QString tag = u'<' + t.name;
+            for (const auto& [name, value] : t.attributes) tag += u' ' + name + u'=' + value;
+            got << tag + u'>';
+        }
+        QStringList expected;
+        for (const char* e : c.tokens) expected << QString::fromUtf8(e);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST(HtmlTokens, APageThatIsNotUtf8ReadsAsWindows1252) {
+    const auto tokens = TokenizeHtml("<a href=\"caf\xE9.csv\">caf\xE9 \x80</a>");
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0].attributes[0].second, QStringLiteral(u"caf\u00E9.csv"));
+    EXPECT_EQ(tokens[1].text, QStringLiteral(u"caf\u00E9 \u20AC"));
+}
+
+TEST(HtmlDir, ANulByteAnywhereNeverEndsTheListing) {
+    // The same three-entry index with a NUL put in at one place after
+    // another: every entry after it is still listed with its date.
+    const QByteArray page =
+        "<html><!-- index --><body><pre><a href=\"?C=N\">Name</a> <a href=\"/qk/\">Parent</a>  -\n"
+        "<img src=\"/icons/unknown.gif\" alt=\"[ ]\"> <a href=\"a.qkd\">a.qkd</a>  27-Jul-2004 09:30  1.5K\n"
+        "<img src=\"/icons/unknown.gif\" alt=\"[ ]\"> <a href=\"b.qkd\">b.qkd</a>  28-Jul-2004 10:05  12M\n"
+        "<img src=\"/icons/unknown.gif\" alt=\"[ ]\"> <a href=\"c.qkd\">c.qkd</a>  29-Jul-2004 11:00  7\n"
+        "<hr></pre></body></html>\n";
+    const std::vector<Expected> all = {
+        {"a.qkd", TListItem::File, At(2004, 7, 27, 9, 30), 1500},
+        {"b.qkd", TListItem::File, At(2004, 7, 28, 10, 5), 12000000},
+        {"c.qkd", TListItem::File, At(2004, 7, 29, 11, 0), 7},
+    };
+    for (const char* before : {"<html>", "index", "Parent</a>  -", ">a.qkd", "1.5K", "<img", "alt=\"[", "<hr>",
+                               "</pre>"}) {
+        SCOPED_TRACE(before);
+        QByteArray damaged = page;
+        const qsizetype at = damaged.indexOf(before);
+        ASSERT_GE(at, 0);
+        damaged.insert(at + qsizetype(std::strlen(before)), '\0');
+        THTMLDir dir;
+        dir.Parse(damaged);
+        ExpectItems(dir, all);
+    }
+    // Inside a listed name the NUL makes it no plain file name: that entry
+    // is left out (and logged), the next ones stay.
+    TempDir folder;
+    TErrorLog log(QString::fromStdString(folder.file("QKErrLog.txt")));
+    SetErrorLog(&log);
+    QByteArray damaged = page;
+    damaged.insert(damaged.indexOf("a.qkd\">") + 1, '\0');
+    THTMLDir dir;
+    dir.Parse(damaged);
+    SetErrorLog(nullptr);
+    ExpectItems(dir, {all[1], all[2]});
+    EXPECT_EQ(log.Lines().size(), 1);
+}
+
+TEST(HtmlTokens, DamagedPagesNeverBreakTheReading) {
+    // The fixtures cut, spliced and sprinkled with the characters markup is
+    // made of (fixed seed): every page reads to its end, and no entry is
+    // made without an HREF to make it.
+    const QByteArray pages[] = {Fixture("apache-fancy.html"), Fixture("iis.html"), Fixture("plain-pre.html")};
+    const QByteArray marks("<>\"'=&#;/!-?\0 \nxXaA", 19);
+    TempDir folder;  // the skipped names go to a log, not the console
+    TErrorLog log(QString::fromStdString(folder.file("QKErrLog.txt")));
+    SetErrorLog(&log);
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray page = pages[round % 3];
+        const int edits = 1 + int(random() % 12);
+        for (int e = 0; e < edits && !page.isEmpty(); ++e) {
+            const qsizetype at = qsizetype(random() % quint64(page.size()));
+            switch (random() % 4) {
+                case 0: page[at] = marks[qsizetype(random() % quint64(marks.size()))]; break;
+                case 1: page.insert(at, marks[qsizetype(random() % quint64(marks.size()))]); break;
+                case 2: page.remove(at, qsizetype(random() % 40)); break;
+                default: page.truncate(at); break;
+            }
+        }
+        THTMLDir dir;
+        const int count = dir.Parse(page);
+        const QByteArray upper = page.toUpper();
+        qsizetype hrefs = 0;
+        for (qsizetype at = upper.indexOf("HREF"); at >= 0; at = upper.indexOf("HREF", at + 1)) ++hrefs;
+        EXPECT_LE(count, hrefs) << round;
+    }
+    SetErrorLog(nullptr);
 }
 
 TEST(ListingStamp, DatesTimesAndSizes) {

@@ -156,6 +156,69 @@ TEST_F(DialUpTest, NothingIsDialledWithTheSwitchOffOrAnEntryNotInThePhoneBook) {
     EXPECT_TRUE(nm.Calls().isEmpty());
 }
 
+TEST_F(DialUpTest, WhenTheSwitchAsksForADialThatIsNotMadeNoticeSaysWhy) {
+    struct Case {
+        bool on;
+        const char* entry;
+        const char* bringUp;  // a connection already up, or null
+        const char* notice;   // null: none
+    };
+    const Case cases[] = {
+        {false, "Farm GSM", nullptr, nullptr},
+        {true, "Gone", nullptr, "The dial-up connection \"Gone\" is not in the phone book: nothing dialled"},
+        {true, "", nullptr, "No dial-up connection chosen in the preferences: nothing dialled"},
+        {true, "Farm GSM", "Line", "Already connected through \"Line\": nothing dialled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        if (c.bringUp) nm.BringUp(QLatin1String(c.bringUp));
+        TMNRas ras(nm.Bus());
+        QStringList notices;
+        QObject::connect(&ras, &TMNRas::Notice, [&notices](const QString& text) { notices << text; });
+        ras.DialSwitch = c.on;
+        ras.EntryName = QLatin1String(c.entry);
+        ras.DialIfNeeded();
+        EXPECT_EQ(ras.Dialled(), -1);
+        EXPECT_EQ(notices, c.notice ? QStringList{QString::fromUtf8(c.notice)} : QStringList());
+    }
+    EXPECT_TRUE(nm.Calls().isEmpty()) << nm.Calls().join(", ").toStdString();
+}
+
+TEST_F(DialUpTest, CancelEndsTheWaitsOfADialAndOfItsHangUpAndNothingIsDialledWhileSet) {
+    nm.SetBehaviour(QStringLiteral("Farm GSM"), QStringLiteral("hangs"));
+    TMNRas ras(nm.Bus());
+    StatusLog log(ras);
+    ras.DialSwitch = true;
+    ras.EntryName = QStringLiteral("Farm GSM");
+    QElapsedTimer t;
+    QObject::connect(&ras, &TMNRas::StatusChanged, &ras, [&](int, int, int state, int) {
+        if (state == kRasAuthenticate && !t.isValid()) {
+            t.start();
+            ras.SetCancel(true);
+        }
+    });
+    ras.DialIfNeeded();
+    ASSERT_TRUE(t.isValid()) << Texts(log.events).join(", ").toStdString();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(ras.Dialled(), 0);
+    // Still cancelled: the hang-up is asked for and not waited for.
+    t.restart();
+    ras.HangUpIfNeeded();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(ras.Dialled(), -1);
+    EXPECT_EQ(nm.Calls(), (QStringList{"activate Farm GSM", "deactivate Farm GSM"}));
+    ras.RefreshConnections();
+    EXPECT_EQ(ras.Entry(0)->state, kRasDisconnected);
+    // While cancelled nothing is dialled; the next run dials and waits again.
+    ras.DialIfNeeded();
+    EXPECT_EQ(ras.Dialled(), -1);
+    ras.SetCancel(false);
+    nm.SetBehaviour(QStringLiteral("Farm GSM"), QStringLiteral("connects"));
+    ras.DialIfNeeded();
+    EXPECT_EQ(ras.Entry(0)->state, kRasConnected);
+    ras.HangUpIfNeeded();
+}
+
 TEST_F(DialUpTest, AConnectionTheSystemBroughtUpDuringTheRunIsClosedOnYes) {
     TMNRas ras(nm.Bus());
     ras.DialIfNeeded();  // the switch is off: nothing dialled
@@ -163,6 +226,7 @@ TEST_F(DialUpTest, AConnectionTheSystemBroughtUpDuringTheRunIsClosedOnYes) {
     screen.answers = {TScreen::Answer::Yes};
     ras.HangUpIfNeeded();
     EXPECT_EQ(screen.questions, QStringList{QStringLiteral("Close connection: Farm GSM?")});
+    EXPECT_EQ(screen.captions, QStringList{QStringLiteral("Disconnecting")});
     EXPECT_EQ(ras.Entry(0)->state, kRasDisconnected);
     EXPECT_EQ(nm.Calls(), QStringList{QStringLiteral("deactivate Farm GSM")});
     EXPECT_EQ(ras.Dialled(), -1);
@@ -233,10 +297,13 @@ TEST(DialUpWithoutServiceTest, WithoutAConnectionServiceThereAreNoEntriesAndNoth
     EXPECT_EQ(ras.EntryCount(), 0);
     ras.DialSwitch = true;
     ras.EntryName = QStringLiteral("Farm GSM");
+    QStringList notices;
+    QObject::connect(&ras, &TMNRas::Notice, [&notices](const QString& text) { notices << text; });
     QElapsedTimer t;
     t.start();
     ras.DialIfNeeded();
     ras.HangUpIfNeeded();
     EXPECT_EQ(ras.Dialled(), -1);
     EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("No dial-up service (NetworkManager) answers: nothing dialled")});
 }

@@ -4,14 +4,12 @@
 // House 1 shows the batch of its finished flock (2025-01-03 ...); the data
 // end on 1 April 2025.
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QUrl>
 
 #include "airspace/airspace.h"
 #include "airspace/daytime.h"
@@ -26,15 +24,6 @@
 #include "util/datetime.h"
 
 using namespace faldmark;
-
-// Takes the URLs the desktop is asked to open.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-};
 
 namespace {
 
@@ -331,12 +320,11 @@ TEST_F(MenuCommandsTest, SiteIniTheLanProgramAndTheCsvEditorAreHandedTheSite) {
     };
     script(QStringLiteral("wendal"));
     script(QStringLiteral("localc"));
+    script(QStringLiteral("xdg-open"));  // the desktop's launcher
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.toUtf8() + ':' + path);
     Settings().WriteString(QStringLiteral("WendalExe"), bin + QStringLiteral("wendal"));
     Settings().WriteInteger(QStringLiteral("Diag"), 2);
-    OpenedUrls opened;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
 
     auto w = Start();
     EXPECT_TRUE(WaitStarted(*w));
@@ -351,8 +339,7 @@ TEST_F(MenuCommandsTest, SiteIniTheLanProgramAndTheCsvEditorAreHandedTheSite) {
     // Edit Site.ini: the site's site.ini to the desktop's editor.
     ASSERT_TRUE(a.Editsiteini1->isVisible() && a.Editsiteini1->isEnabled());
     a.Editsiteini1->trigger();
-    ASSERT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(opened.urls[0].toLocalFile(), w->Site()->Folder + QStringLiteral("site.ini"));
+    EXPECT_EQ(args(QStringLiteral("xdg-open")), QStringList{w->Site()->Folder + QStringLiteral("site.ini")});
 
     // Run Wendal: the site file, after -X as Diag asks, as one argument.
     ASSERT_TRUE(a.RunWendal981->isVisible() && a.RunWendal981->isEnabled());
@@ -372,8 +359,5 @@ TEST_F(MenuCommandsTest, SiteIniTheLanProgramAndTheCsvEditorAreHandedTheSite) {
     EXPECT_EQ(w->toolBarArea(a.SiteBar), Qt::TopToolBarArea);
     EXPECT_FALSE(a.SiteBar->isHidden());
 
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     qputenv("PATH", path);
 }
-
-#include "menucommands_test.moc"

@@ -228,7 +228,7 @@ TEST_F(SiteManagementWindowTest, AboutTellsTheVersionsAndTheLicences) {
     w->Actions().About1->trigger();
     EXPECT_TRUE(versions.contains(FALDMARK_FILE_VERSION)) << versions.toStdString();
     EXPECT_TRUE(versions.contains("Data-source library: " + TLogMgr::VersionStr())) << versions.toStdString();
-    for (const char* name : {"Qt 6", "QCustomPlot", "libxml2", "Nettle", "GNU General Public License"})
+    for (const char* name : {"Qt 6", "QCustomPlot", "Nettle", "GNU General Public License"})
         EXPECT_TRUE(licences.contains(name)) << name;
 
     // The licence pointer: a link to the copyright file installed beside the

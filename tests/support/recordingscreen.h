@@ -21,8 +21,9 @@ public:
         messages.append(text);
         kinds.append(kind);
     }
-    Answer Ask(const QString& question, Buttons) override {
+    Answer Ask(const QString& question, Buttons, const QString& caption = QString()) override {
         questions.append(question);
+        captions.append(caption);
         if (answers.empty()) return Answer::Cancel;
         Answer a = answers.front();
         answers.pop_front();
@@ -33,7 +34,7 @@ public:
         return true;
     }
 
-    QStringList messages, status, busy, questions, edited;
+    QStringList messages, status, busy, questions, captions, edited;
     QList<MessageKind> kinds;
     QList<int> progress;
     std::deque<Answer> answers;
