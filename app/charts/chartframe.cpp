@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -33,6 +36,8 @@ namespace {
 // Room for the printed heading above the charts, and between charts for
 // their titles and legends, as shares of the page height.
 constexpr double kHeadingShare = 0.06;
+// The least room between a printed chart and the sheet's edge.
+constexpr double kMinPrintMarginInches = 1.0 / 3;
 
 std::vector<int> HeightPercents(const std::vector<TChartPlot*>& plots) {
     std::vector<int> percents;
@@ -56,6 +61,27 @@ TChartFrm::TChartFrm(QWidget* parent) : QWidget(parent) {
     white.setColor(QPalette::Window, Qt::white);
     box_->setPalette(white);
     scroll_->setWidget(box_);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu* settings = PopupMenu1->addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("Settings1"));
+    const auto item = [&](const char* name, const QString& caption, void (TChartFrm::*signal)()) {
+        QAction* a = settings->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, signal);
+    };
+    item("Edit1", QStringLiteral("Edit..."), &TChartFrm::EditRequested);
+    item("Save1", QStringLiteral("Save"), &TChartFrm::SaveRequested);
+    item("Default1", QStringLiteral("Default"), &TChartFrm::DefaultRequested);
+
+    // A click on a chart gives the frame the focus (the charts take none);
+    // coming in from elsewhere is the frame's "enter".
+    setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (inside(now) && !inside(old)) FrameEnter();
+    });
 }
 
 TChartFrm::~TChartFrm() { FreeChartSet(); }
@@ -75,7 +101,9 @@ bool TChartFrm::Show(std::unique_ptr<TChartSet> set, const QString& group, TStor
     set_ = std::move(set);
     if (!set_) return false;
     group_ = group;
-    view_ = std::make_unique<TChartView>(*set_, status, Formats());
+    // The charts show the user's formats (the ISO ones with ISO formatting
+    // on); the program-wide ones stay ISO for the files written meanwhile.
+    view_ = std::make_unique<TChartView>(*set_, status, ScreenFormats());
     view_->ShowDates = [this](TDateTime first, TDateTime end) { emit DatesShown(first, end); };
     BuildPlots();
     selected_ = 0;
@@ -94,6 +122,10 @@ void TChartFrm::FreeChartSet() {
     set_.reset();
     group_.clear();
     crossHair_ = false;
+    if (aloneShown_) {
+        aloneShown_ = false;
+        emit SingleChartShown(false);
+    }
 }
 
 TChartPlot* TChartFrm::SelectedPlot() const {
@@ -111,6 +143,14 @@ void TChartFrm::BuildPlots() {
         plots_.push_back(plot);
     }
 }
+
+void TChartFrm::contextMenuEvent(QContextMenuEvent* event) {
+    for (QAction* a : PopupMenu1->actions().front()->menu()->actions()) a->setEnabled(SelectedPlot() != nullptr);
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+void TChartFrm::FrameEnter() { single_ = false; }
 
 void TChartFrm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -135,6 +175,7 @@ void TChartFrm::LayOut() {
         p->SetSideMargins(-1, -1);
         p->setGeometry(0, 0, w, slot.Height);
         p->show();
+        aloneShown_ = true;
     } else {
         const std::vector<TChartSlot> stack = StackCharts(HeightPercents(plots_), h);
         // The value axes as wide as the widest of any chart, so that the
@@ -155,8 +196,10 @@ void TChartFrm::LayOut() {
             p->SetSideMargins(left, right);
             p->show();
         }
+        aloneShown_ = false;
     }
     laidOut_ = size();
+    emit SingleChartShown(aloneShown_);
 }
 
 void TChartFrm::ShowRange(bool changed) {
@@ -211,7 +254,9 @@ void TChartFrm::SelectAxis(bool right) {
 
 void TChartFrm::ToSingle() {
     if (plots_.empty()) return;
-    single_ = !single_;
+    // What is shown decides: entering the frame may have cleared the flag
+    // while one chart stays alone on the screen.
+    single_ = !aloneShown_;
     LayOut();
     ShowRange(false);
     // Back to all charts acts as a left click at the selected chart's top
@@ -260,7 +305,7 @@ void TChartFrm::PlotHovered(TChartPlot* plot, const QPoint& at) {
         return;
     }
     const TChartModel& model = plot->Model();
-    const TFormatSettings& fs = Formats();
+    const TFormatSettings& fs = ScreenFormats();
     const QString left =
         model.HasLeftSeries ? ValueReadout(plot->LeftValueAt(at.y()), model.Params.LeftUnits, fs) + QStringLiteral("   ")
                             : QString();
@@ -295,7 +340,7 @@ void TChartFrm::PlotLeft(TChartPlot* plot) {
 QString TChartFrm::Heading() const {
     if (!set_ || !view_) return QString();
     return ChartHeading(set_->Caption, view_->DateOfPoint(view_->AxisMin), view_->DateOfPoint(view_->AxisEnd - 1),
-                        Formats());
+                        ScreenFormats());
 }
 
 void TChartFrm::Render(QPainter& painter, const QRect& page) const {
@@ -340,7 +385,15 @@ bool TChartFrm::PrintTo(QPrinter& printer) const {
     printer.setResolution(kChartDpi);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    Render(painter, painter.viewport());
+    // Margins of 0 in the settings would put the heading and the axis
+    // labels on the sheet's edge, where no printer inks: a third of an inch
+    // is always kept.
+    const QMarginsF given = printer.pageLayout().margins(QPageLayout::Inch);
+    const auto inset = [](double inches) {
+        return static_cast<int>(std::lround(std::max(0.0, kMinPrintMarginInches - inches) * kChartDpi));
+    };
+    const QMargins keep(inset(given.left()), inset(given.top()), inset(given.right()), inset(given.bottom()));
+    Render(painter, painter.viewport().marginsRemoved(keep));
     painter.end();
     return true;
 }

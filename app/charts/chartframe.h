@@ -12,6 +12,7 @@
 
 #include "platform/datetime.h"
 
+class QMenu;
 class QPainter;
 class QPrinter;
 class QScrollArea;
@@ -49,6 +50,13 @@ public:
     bool RightSelected() const { return rightSelected_; }
     bool CrossHairEnabled() const { return crossHair_; }
     static bool SingleChart() { return single_; }
+    // One chart is shown alone now (the chart bar's ToSingle is pressed).
+    bool SingleShown() const { return aloneShown_; }
+    // The frame's own menu: "Settings" with "Edit...", "Save" and "Default"
+    // for the selected chart (the keyboard's menu key, or a right click on
+    // the frame beside the charts; a right click on a chart asks for the
+    // window's chart-edit menu instead).
+    QMenu* PopupMenu1 = nullptr;
 
     // The date range (each reports the dates shown through DatesShown).
     void ShiftDays(int days);
@@ -61,8 +69,12 @@ public:
     void ZoomValues(bool in);
     // The axis buttons: the selected chart's left or right axis.
     void SelectAxis(bool right);
-    // One chart, or all of them again.
+    // One chart, or all of them again: the one shown alone goes back to
+    // all, whatever the single-chart flag says.
     void ToSingle();
+    // The input focus came into the frame from outside: the single-chart
+    // flag is cleared, and the next layout shows all charts.
+    void FrameEnter();
     void SetCrossHairEnabled(bool enabled);
 
     // The visible charts, their headings and legends drawn into a painter's
@@ -85,9 +97,16 @@ signals:
     void AxisSelected(bool rightSelected, bool rightEnabled);
     // A right click on a chart: the chart-edit menu at that screen point.
     void EditMenuRequested(const QPoint& globalPos);
+    // The frame's menu: "Edit...", "Save" and "Default" of its "Settings".
+    void EditRequested();
+    void SaveRequested();
+    void DefaultRequested();
+    // Whether one chart is shown alone, after every layout.
+    void SingleChartShown(bool alone);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool Show(std::unique_ptr<TChartSet> set, const QString& group, TStoredStatus* status);
@@ -110,6 +129,7 @@ private:
     bool rightSelected_ = false;
     bool crossHair_ = false;
     QSize laidOut_{-1, -1};
+    bool aloneShown_ = false;
     // One per program: only the selected chart shows.
     static bool single_;
 };

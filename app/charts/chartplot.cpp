@@ -8,6 +8,7 @@
 #include "charts/chartset.h"
 #include "charts/chartview.h"
 #include "charts/direction.h"
+#include "charts/readouts.h"
 #include "platform/formats.h"
 
 namespace faldmark {
@@ -21,6 +22,14 @@ QFont SizedFont(const QFont& base, int points, bool bold = false) {
     f.setPointSize(points);
     f.setBold(bold);
     return f;
+}
+
+// The value axes' numbers in the screen's decimal separator, without
+// thousands separators (a 4-digit meter reads 1250, not 1.250).
+QLocale NumberLocale(const TFormatSettings& formats) {
+    QLocale locale = formats.Locale.decimalPoint() == QString(formats.DecimalSeparator) ? formats.Locale : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
 }
 
 // An axis range QCustomPlot accepts: ordered, and wider than nothing.
@@ -49,7 +58,7 @@ protected:
         return ticks;
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        return view_.AxisLabel(static_cast<int>(std::lround(tick)), Formats());
+        return view_.AxisLabel(static_cast<int>(std::lround(tick)), ScreenFormats());
     }
 
 private:
@@ -70,12 +79,12 @@ protected:
         const TChartModel& model = plot_->Model();
         DrawBars(painter, area);
         DrawGlyphs(painter, area);
-        DrawLegend(painter, area);
+        const TChartBand band = plot_->Band(area);
+        DrawLegend(painter, area, band);
         if (!model.Params.Title.isEmpty()) {
-            painter->setFont(SizedFont(plot_->font(), 8, true));
+            painter->setFont(plot_->TitleFont());
             painter->setPen(Qt::black);
-            const QFontMetrics fm(painter->font());
-            painter->drawText(QPoint(area.left(), area.top() - fm.descent() - 1), model.Params.Title);
+            painter->drawText(plot_->BandRow(area, 0), Qt::AlignLeft | Qt::AlignVCenter, model.Params.Title);
         }
     }
 
@@ -89,24 +98,22 @@ private:
         if (plot_->rightBar_) painter->drawRect(QRect(plot_->width() - (w + 2), area.top(), w, area.height()));
     }
 
-    // Right-aligned above the plot, the last series rightmost.
-    void DrawLegend(QCPPainter* painter, const QRect& area) const {
-        painter->setFont(SizedFont(plot_->font(), 7));
-        const QFontMetrics fm(painter->font());
-        const int h = fm.height();
-        int x = area.right();
+    // Right-aligned above the plot, the last series rightmost, in as many
+    // rows as the width needs.
+    void DrawLegend(QCPPainter* painter, const QRect& area, const TChartBand& band) const {
+        painter->setFont(plot_->LegendFont());
         const auto& series = plot_->Model().Series;
-        for (auto it = series.rbegin(); it != series.rend(); ++it) {
-            const TChartSeries& s = **it;
-            const int w = fm.horizontalAdvance(s.Title);
-            const int top = area.top() - h - 1;
-            painter->setPen(Qt::black);
-            painter->drawText(QRect(x - w, top, w, h), Qt::AlignLeft | Qt::AlignVCenter, s.Title);
+        for (size_t k = 0; k < series.size() && k < band.Items.size(); ++k) {
+            const TChartSeries& s = *series[k];
+            const QRect row = plot_->BandRow(area, band.Items[k].Row);
+            const int left = band.Items[k].Left;
             const int swatchH = std::max(2, s.Format.SwatchHeight());
             painter->setPen(Qt::NoPen);
             painter->setBrush(SeriesColour(s.Format));
-            painter->drawRect(QRect(x - w - 13, top + (h - swatchH) / 2, 11, swatchH));
-            x -= w + 18;
+            painter->drawRect(QRect(left, row.top() + (row.height() - swatchH) / 2, kSwatchWidth, swatchH));
+            painter->setPen(Qt::black);
+            painter->drawText(QRect(left + kSwatchWidth + kSwatchGap, row.top(), area.width(), row.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, s.Title);
         }
     }
 
@@ -152,12 +159,13 @@ protected:
     }
 
 private:
-    // Bold on yellow, its bottom on the plot's top edge at the left.
+    // Bold on yellow, on the plot's top edge after the chart's title.
     void DrawDateLabel(QCPPainter* painter, const QRect& area) const {
         if (DateLabel.isEmpty()) return;
-        painter->setFont(SizedFont(plot_->font(), 8, true));
+        painter->setFont(plot_->TitleFont());
         const QFontMetrics fm(painter->font());
-        const QRect box(area.left(), area.top() - fm.height() - 1, fm.horizontalAdvance(DateLabel) + 6, fm.height() + 1);
+        const QRect row = plot_->BandRow(area, 0);
+        const QRect box(plot_->Band(area).DateLabelLeft, row.top(), fm.horizontalAdvance(DateLabel) + 6, row.height());
         painter->fillRect(box, Qt::yellow);
         painter->setPen(Qt::black);
         painter->drawText(box, Qt::AlignCenter, DateLabel);
@@ -177,8 +185,9 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
     addLayer(QStringLiteral("crosshair"), layer(QStringLiteral("decor")), QCustomPlot::limAbove);
     layer(QStringLiteral("crosshair"))->setMode(QCPLayer::lmBuffered);
 
+    setLocale(NumberLocale(ScreenFormats()));
     const QFont axisFont = SizedFont(font(), 7);
-    const QFont titleFont = SizedFont(font(), 8, true);
+    const QFont titleFont = TitleFont();
     ticker_ = QSharedPointer<TPointTicker>::create(view);
     xAxis->setTicker(ticker_);
     xAxis->setTickLabelFont(axisFont);
@@ -232,6 +241,13 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
         }
         plottables_.back()->setName(s->Title);
     }
+    const QFontMetrics legend(LegendFont());
+    for (const TChartSeries* s : model.Series) legendWidths_.push_back(legend.horizontalAdvance(s->Title));
+    const QFontMetrics title(TitleFont());
+    titleWidth_ = model.Params.Title.isEmpty() ? 0 : title.horizontalAdvance(model.Params.Title);
+    // Room for the widest date label: a two-digit day, month and hour.
+    dateLabelRoom_ = title.horizontalAdvance(CursorDateText(ToDateTime(QDate(2028, 12, 28), QTime(23, 58)),
+                                                            ScreenFormats())) + 6;
     decor_ = new TChartDecor(this);
     crossHair_ = new TCrossHairLayer(this);
     LoadPoints();
@@ -265,6 +281,7 @@ void TChartPlot::ShowValueRanges() {
 }
 
 void TChartPlot::ShowRange(double dateMin, double dateMax) {
+    ApplyTopMargin();
     xAxis->setRange(dateMin, std::max(dateMax, dateMin + 1));
     ShowValueRanges();
     // The plot's width from the margins the layout fixed (the axis rect
@@ -283,8 +300,36 @@ void TChartPlot::SetDateLabels(bool shown) {
     xAxis->setTicks(true);
 }
 
+QFont TChartPlot::TitleFont() const { return SizedFont(font(), 8, true); }
+QFont TChartPlot::LegendFont() const { return SizedFont(font(), 7); }
+
+int TChartPlot::RowHeight() const { return QFontMetrics(TitleFont()).height() + 2; }
+
+QRect TChartPlot::BandRow(const QRect& area, int row) const {
+    const int h = RowHeight();
+    return QRect(area.left(), area.top() - (row + 1) * h - 1, area.width(), h);
+}
+
+TChartBand TChartPlot::Band(const QRect& area) const {
+    return PlaceChartBand(area.left(), area.right(), titleWidth_, dateLabelRoom_, legendWidths_);
+}
+
+int TChartPlot::BandHeight() const {
+    const QMargins m = axisRect()->margins();
+    const QRect area(m.left(), 0, std::max(1, width() - m.left() - m.right()), 1);
+    return Band(area).Rows * RowHeight() + 3;
+}
+
 void TChartPlot::SetTopMargin(int pixels) {
+    topMargin_ = pixels;
+    ApplyTopMargin();
+}
+
+void TChartPlot::ApplyTopMargin() {
     QMargins m = axisRect()->margins();
+    // The layout's share of the height, or what the title and legend need.
+    const int pixels = std::max(topMargin_, BandHeight());
+    if (m.top() == pixels && !axisRect()->autoMargins().testFlag(QCP::msTop)) return;
     m.setTop(pixels);
     axisRect()->setMargins(m);
     QCP::MarginSides automatic = axisRect()->autoMargins();
@@ -305,6 +350,7 @@ void TChartPlot::SetSideMargins(int left, int right) {
         m.setRight(right);
     axisRect()->setAutoMargins(automatic);
     axisRect()->setMargins(m);
+    ApplyTopMargin();
 }
 
 int TChartPlot::LeftMarginNeeded() const { return axisRect()->margins().left(); }
@@ -379,6 +425,13 @@ void TChartPlot::mousePressEvent(QMouseEvent* event) {
 void TChartPlot::mouseMoveEvent(QMouseEvent* event) {
     QCustomPlot::mouseMoveEvent(event);
     emit Hovered(this, event->position().toPoint());
+}
+
+void TChartPlot::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TChartPlot::leaveEvent(QEvent* event) {

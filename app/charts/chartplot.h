@@ -11,6 +11,8 @@
 
 #include <vector>
 
+#include "charts/chartlayout.h"
+
 namespace faldmark {
 
 class TChartModel;
@@ -68,6 +70,13 @@ public:
     double LeftValueAt(int y) const;
     double RightValueAt(int y) const;
 
+    // The band above the plot area: where the title, the date label and
+    // the legend's items go, and the rectangle of one of its rows.
+    TChartBand Band(const QRect& area) const;
+    QRect BandRow(const QRect& area, int row) const;
+    QFont TitleFont() const;
+    QFont LegendFont() const;
+
     // How many points each series put into the plot, in series order.
     std::vector<int> PlottedCounts() const;
 
@@ -80,9 +89,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // A right click already asked for the chart-edit menu; the keyboard's
+    // menu key goes on to the frame's menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TChartDecor;
+    int RowHeight() const;
+    // The band's height at the plot's present width.
+    int BandHeight() const;
+    void ApplyTopMargin();
     TChartModel& model_;
     const TChartView& view_;
     QSharedPointer<TPointTicker> ticker_;
@@ -90,6 +106,10 @@ private:
     TChartDecor* decor_ = nullptr;
     TCrossHairLayer* crossHair_ = nullptr;
     bool leftBar_ = false, rightBar_ = false;
+    int topMargin_ = 0;        // the layout's room above the plot
+    std::vector<int> legendWidths_;  // each series' legend text
+    int titleWidth_ = 0;
+    int dateLabelRoom_ = 0;
 };
 
 }  // namespace faldmark

@@ -62,6 +62,7 @@ void SetISOFormatting(bool on) { State().isoFormatting = on; }
 bool ISOFormatting() { return State().isoFormatting; }
 const TFormatSettings& Formats() { return State().current; }
 const TFormatSettings& LocaleFormats() { return State().locale; }
+const TFormatSettings& ScreenFormats() { return State().isoFormatting ? State().iso : State().locale; }
 const TFormatSettings& IsoFormats() { return State().iso; }
 
 }  // namespace faldmark

@@ -28,6 +28,11 @@ bool ISOFormatting();
 
 // The formats in effect, the user's, and the ISO ones.
 const TFormatSettings& Formats();
+// What the screen shows: the user's formats, or the ISO ones while the
+// ISOFormatting setting is on.  Screen texts (chart labels, read-outs)
+// take these without switching the program-wide formats, which files and
+// stored settings keep ISO.
+const TFormatSettings& ScreenFormats();
 const TFormatSettings& LocaleFormats();
 const TFormatSettings& IsoFormats();
 

@@ -186,11 +186,14 @@ TEST_F(ChartGroupTest, OpeningFillsTheSeriesWithGapsAfterTheData) {
     ASSERT_LT(withData, 288);
     EXPECT_FALSE(TChartSeries::IsNull(in.Points[withData - 1]));
     for (int r = withData; r < 288; ++r) EXPECT_TRUE(TChartSeries::IsNull(in.Points[r])) << r;
-    // Automatic axes follow the data; the right one its own series.
-    EXPECT_FLOAT_EQ(temps.LeftAxis.Min, 8.0);
-    EXPECT_FLOAT_EQ(temps.LeftAxis.Max, 2 * in.Points[withData - 1]);
-    EXPECT_FLOAT_EQ(temps.RightAxis.Min, 60);
-    EXPECT_FLOAT_EQ(temps.RightAxis.Max, 60);
+    // Automatic axes follow the data, with a twentieth of its range to
+    // spare each side; the right one its own series, a flat line at 60
+    // with a twentieth of 60.
+    const double high = 2 * in.Points[withData - 1];
+    EXPECT_FLOAT_EQ(temps.LeftAxis.Min, 8.0 - (high - 8.0) / 20);
+    EXPECT_FLOAT_EQ(temps.LeftAxis.Max, high + (high - 8.0) / 20);
+    EXPECT_FLOAT_EQ(temps.RightAxis.Min, 57);
+    EXPECT_FLOAT_EQ(temps.RightAxis.Max, 63);
     // The raw rows are freed once the series hold the points.
     for (const auto& s : Barn().SeriesList) EXPECT_FALSE(s->HasData()) << s->Name;
 }

@@ -239,8 +239,8 @@ TEST_F(ViewTest, FixedRightAxisEndsHoldWhileTheLeftFollowsTheData) {
     EXPECT_EQ(temps.RightAxis.Max, 80);
     EXPECT_FALSE(temps.RightAxis.Automatic());
     EXPECT_TRUE(temps.LeftAxis.AutoMin);
-    EXPECT_EQ(temps.LeftAxis.Min, 13);  // 13 to 19 January
-    EXPECT_EQ(temps.LeftAxis.Max, 19);
+    EXPECT_DOUBLE_EQ(temps.LeftAxis.Min, 13 - 0.3);  // 13 to 19 January, a twentieth of 6 to spare
+    EXPECT_DOUBLE_EQ(temps.LeftAxis.Max, 19 + 0.3);
     // A reload keeps them.
     view->ShiftDays(-5);
     ASSERT_TRUE(view->Reloaded);
