@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -25,7 +26,9 @@
 #include "charts/chartset.h"
 #include "charts/chartview.h"
 #include "charts/readouts.h"
+#include "platform/errorlog.h"
 #include "platform/formats.h"
+#include "platform/storedstatus.h"
 
 namespace faldmark {
 
@@ -36,6 +39,9 @@ namespace {
 // Room for the printed heading above the charts, and between charts for
 // their titles and legends, as shares of the page height.
 constexpr double kHeadingShare = 0.06;
+// The stored range is written this long after the last range change, once
+// for a run of clicks on the chart bar.
+constexpr int kStoreRangeDelayMs = 400;
 // The least room between a printed chart and the sheet's edge.
 constexpr double kMinPrintMarginInches = 1.0 / 3;
 
@@ -61,6 +67,11 @@ TChartFrm::TChartFrm(QWidget* parent) : QWidget(parent) {
     white.setColor(QPalette::Window, Qt::white);
     box_->setPalette(white);
     scroll_->setWidget(box_);
+
+    storeTimer_ = new QTimer(this);
+    storeTimer_->setSingleShot(true);
+    storeTimer_->setInterval(kStoreRangeDelayMs);
+    connect(storeTimer_, &QTimer::timeout, this, &TChartFrm::StoreRangeNow);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -105,17 +116,32 @@ bool TChartFrm::Show(std::unique_ptr<TChartSet> set, const QString& group, TStor
     // on); the program-wide ones stay ISO for the files written meanwhile.
     view_ = std::make_unique<TChartView>(*set_, status, ScreenFormats());
     view_->ShowDates = [this](TDateTime first, TDateTime end) { emit DatesShown(first, end); };
+    status_ = status;
+    if (status) view_->StoreRange = [this] { storeTimer_->start(); };
     BuildPlots();
     selected_ = 0;
     Select(plots_.empty() ? nullptr : plots_.front(), true);
     laidOut_ = QSize(-1, -1);
     LayOut();
-    ShowRange(false);
+    ShowRange();
     emit DatesShown(WholeDays(view_->DateOfPoint(view_->AxisMin)), WholeDays(view_->DateOfPoint(view_->AxisEnd)));
     return true;
 }
 
+void TChartFrm::StoreRangeNow() {
+    storeTimer_->stop();
+    if (!status_) return;
+    try {
+        status_->Save();
+    } catch (const std::exception& e) {
+        // The range is only a convenience for the next opening.
+        ReportError(QString::fromUtf8(e.what()), kErrorHandled);
+    }
+}
+
 void TChartFrm::FreeChartSet() {
+    if (storeTimer_->isActive()) StoreRangeNow();
+    status_ = nullptr;
     for (TChartPlot* p : plots_) delete p;
     plots_.clear();
     view_.reset();
@@ -157,7 +183,7 @@ void TChartFrm::resizeEvent(QResizeEvent* event) {
     scroll_->setGeometry(rect());
     if (size() == laidOut_) return;
     LayOut();
-    if (set_) ShowRange(false);
+    if (set_) ShowRange();
 }
 
 void TChartFrm::LayOut() {
@@ -202,10 +228,9 @@ void TChartFrm::LayOut() {
     emit SingleChartShown(aloneShown_);
 }
 
-void TChartFrm::ShowRange(bool changed) {
+void TChartFrm::ShowRange() {
     if (!set_) return;
-    if (changed && view_->Reloaded)
-        for (TChartPlot* p : plots_) p->LoadPoints();
+    // The plots draw the set's points as they are after a reload.
     for (TChartPlot* p : plots_) p->ShowRange(set_->DateAxisMin, set_->DateAxisMax);
 }
 
@@ -213,19 +238,19 @@ void TChartFrm::ShowRange(bool changed) {
 // Commands
 
 void TChartFrm::ShiftDays(int days) {
-    if (view_) ShowRange(view_->ShiftDays(days));
+    if (view_ && view_->ShiftDays(days)) ShowRange();
 }
 void TChartFrm::ShiftScreens(int screens) {
-    if (view_) ShowRange(view_->ShiftScreens(screens));
+    if (view_ && view_->ShiftScreens(screens)) ShowRange();
 }
 void TChartFrm::ZoomDates(bool out) {
-    if (view_) ShowRange(view_->ZoomDates(out));
+    if (view_ && view_->ZoomDates(out)) ShowRange();
 }
 void TChartFrm::SetStartDate(TDateTime t) {
-    if (view_) ShowRange(view_->SetStartDate(t));
+    if (view_ && view_->SetStartDate(t)) ShowRange();
 }
 void TChartFrm::SetEndDate(TDateTime t) {
-    if (view_) ShowRange(view_->SetEndDate(t));
+    if (view_ && view_->SetEndDate(t)) ShowRange();
 }
 
 void TChartFrm::ShiftValues(int direction) {
@@ -258,7 +283,7 @@ void TChartFrm::ToSingle() {
     // while one chart stays alone on the screen.
     single_ = !aloneShown_;
     LayOut();
-    ShowRange(false);
+    ShowRange();
     // Back to all charts acts as a left click at the selected chart's top
     // left corner: its left axis, and the cross-hair toggled.
     if (!single_) PlotPressed(SelectedPlot(), Qt::LeftButton, QPoint(0, 0));

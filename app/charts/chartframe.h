@@ -16,6 +16,7 @@ class QMenu;
 class QPainter;
 class QPrinter;
 class QScrollArea;
+class QTimer;
 
 namespace faldmark {
 
@@ -112,8 +113,8 @@ private:
     bool Show(std::unique_ptr<TChartSet> set, const QString& group, TStoredStatus* status);
     void BuildPlots();
     void LayOut();
-    // Redraws every chart after a range change (refilling after a reload).
-    void ShowRange(bool changed);
+    // Redraws every chart over the set's date range.
+    void ShowRange();
     void Select(TChartPlot* plot, bool leftSide);
     void PlotPressed(TChartPlot* plot, Qt::MouseButton button, const QPoint& at);
     void PlotHovered(TChartPlot* plot, const QPoint& at);
@@ -130,6 +131,10 @@ private:
     bool crossHair_ = false;
     QSize laidOut_{-1, -1};
     bool aloneShown_ = false;
+    // Writes the stored range once the user pauses paging.
+    TStoredStatus* status_ = nullptr;
+    QTimer* storeTimer_ = nullptr;
+    void StoreRangeNow();
     // One per program: only the selected chart shows.
     static bool single_;
 };

@@ -9,6 +9,7 @@
 #include "charts/chartview.h"
 #include "charts/direction.h"
 #include "charts/readouts.h"
+#include "charts/seriesplot.h"
 #include "platform/formats.h"
 
 namespace faldmark {
@@ -206,40 +207,13 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
     yAxis->setLabel(model.Params.LeftAxisTitle.trimmed());
     yAxis2->setLabel(model.Params.RightAxisTitle.trimmed());
 
+    // The series draw themselves from the model's points; the plot keeps no
+    // legend of its own.
+    setAutoAddPlottableToLegend(false);
     for (TChartSeries* s : model.Series) {
-        QCPAxis* valueAxis = s->Format.RightAxis ? yAxis2 : yAxis;
-        const QColor colour = SeriesColour(s->Format);
-        switch (s->Format.SeriesKind) {
-            case TSeriesFormat::Kind::Bar: {
-                auto* bars = new QCPBars(xAxis, valueAxis);
-                bars->setWidth(1);
-                bars->setPen(QPen(colour));
-                bars->setBrush(colour);
-                bars->setAntialiased(false);
-                plottables_.push_back(bars);
-                break;
-            }
-            case TSeriesFormat::Kind::Point: {
-                QCPGraph* graph = addGraph(xAxis, valueAxis);
-                graph->setLineStyle(QCPGraph::lsNone);
-                const QPen outline = s->Format.Outlined ? QPen(Qt::black, 1) : QPen(colour);
-                graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, outline, colour,
-                                                       std::max(3, 2 * s->Format.Width)));
-                plottables_.push_back(graph);
-                break;
-            }
-            case TSeriesFormat::Kind::FastLine: {
-                QCPGraph* graph = addGraph(xAxis, valueAxis);
-                graph->setPen(QPen(colour, s->Format.Width));
-                graph->setAdaptiveSampling(true);
-                // A fast line, as sharp as the screen's pixels: smoothing
-                // thousands of points costs several times the drawing.
-                graph->setAntialiased(false);
-                plottables_.push_back(graph);
-                break;
-            }
-        }
-        plottables_.back()->setName(s->Title);
+        auto* plottable = new TSeriesPlottable(xAxis, s->Format.RightAxis ? yAxis2 : yAxis, s->Points, s->Format);
+        plottable->setName(s->Title);
+        plottables_.push_back(plottable);
     }
     const QFontMetrics legend(LegendFont());
     for (const TChartSeries* s : model.Series) legendWidths_.push_back(legend.horizontalAdvance(s->Title));
@@ -250,30 +224,9 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
                                                             ScreenFormats())) + 6;
     decor_ = new TChartDecor(this);
     crossHair_ = new TCrossHairLayer(this);
-    LoadPoints();
 }
 
 TChartPlot::~TChartPlot() = default;
-
-void TChartPlot::LoadPoints() {
-    for (size_t i = 0; i < plottables_.size() && i < model_.Series.size(); ++i) {
-        const std::vector<double>& points = model_.Series[i]->Points;
-        QVector<double> keys, values;
-        keys.reserve(static_cast<qsizetype>(points.size()));
-        values.reserve(static_cast<qsizetype>(points.size()));
-        const bool bars = qobject_cast<QCPBars*>(plottables_[i]) != nullptr;
-        for (size_t p = 0; p < points.size(); ++p) {
-            // A graph breaks its line at a NaN; a bar has nothing to draw.
-            if (bars && TChartSeries::IsNull(points[p])) continue;
-            keys << static_cast<double>(p);
-            values << points[p];
-        }
-        if (auto* graph = qobject_cast<QCPGraph*>(plottables_[i]))
-            graph->setData(keys, values, true);
-        else if (auto* bar = qobject_cast<QCPBars*>(plottables_[i]))
-            bar->setData(keys, values, true);
-    }
-}
 
 void TChartPlot::ShowValueRanges() {
     yAxis->setRange(ValueRange(model_.LeftAxis.Min, model_.LeftAxis.Max));
@@ -408,12 +361,7 @@ double TChartPlot::RightValueAt(int y) const { return yAxis2->pixelToCoord(y); }
 
 std::vector<int> TChartPlot::PlottedCounts() const {
     std::vector<int> counts;
-    for (QCPAbstractPlottable* p : plottables_) {
-        if (auto* graph = qobject_cast<QCPGraph*>(p))
-            counts.push_back(graph->data()->size());
-        else if (auto* bar = qobject_cast<QCPBars*>(p))
-            counts.push_back(bar->data()->size());
-    }
+    for (const TSeriesPlottable* p : plottables_) counts.push_back(p->PlottedCount());
     return counts;
 }
 

@@ -20,6 +20,7 @@ class TChartView;
 class TChartDecor;
 class TCrossHairLayer;
 class TPointTicker;
+class TSeriesPlottable;
 
 class TChartPlot : public QCustomPlot {
     Q_OBJECT
@@ -29,8 +30,6 @@ public:
 
     TChartModel& Model() const { return model_; }
 
-    // Puts the series' points into the plot (after each fill of the set).
-    void LoadPoints();
     // The date axis over these point indexes and the value axes from the
     // model, with the date label step for the plot's width; then redraws.
     void ShowRange(double dateMin, double dateMax);
@@ -102,7 +101,7 @@ private:
     TChartModel& model_;
     const TChartView& view_;
     QSharedPointer<TPointTicker> ticker_;
-    std::vector<QCPAbstractPlottable*> plottables_;  // one per series, in order
+    std::vector<TSeriesPlottable*> plottables_;  // one per series, in order
     TChartDecor* decor_ = nullptr;
     TCrossHairLayer* crossHair_ = nullptr;
     bool leftBar_ = false, rightBar_ = false;

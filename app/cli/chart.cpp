@@ -21,6 +21,7 @@
 #include "logmgr/logmgr.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
+#include "platform/formats.h"
 #include "util/datetime.h"
 
 namespace faldmark::cli {
@@ -114,6 +115,9 @@ int Chart(const QStringList& words) {
         PrintSeries(*set);
         return 0;
     }
+    // A file the command line writes keeps the fixed formats, whatever the
+    // user's locale.
+    SetISOFormatting(true);
     // The frame is laid out at the drawing's size, as in a window of it.
     TChartFrm frame;
     frame.resize(size);

@@ -29,6 +29,9 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         farm = MakeDemoFarm();
+        // The user chose ISO formatting: the dates read the same on any
+        // machine (the user's own formats have a test of their own).
+        Settings().WriteBool(QStringLiteral("ISOFormatting"), true);
     }
 
     // House 2's Temperatures group opened from its report's 7-day row.
