@@ -218,14 +218,15 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         frameFwd.push_back(Ms(t0));
     }
-    std::printf("redraw of the frame (%zu charts, 1400 x 900): median %.1f ms, best %.1f ms (target under 8 ms)\n",
+    std::printf("redraw of the frame (%zu charts, 1400 x 900): median %.1f ms, best %.1f ms (target under 8 ms; "
+                "21-27 ms with the plot's own graphs and bars)\n",
                 frame->Plots().size(), Median(redraw), *std::min_element(redraw.begin(), redraw.end()));
-    std::printf("SlowFwd in the frame (reload, refill, redraw): median %.1f ms, best %.1f ms (target under 30 ms)\n",
+    std::printf("SlowFwd in the frame (reload, refill, redraw): median %.1f ms, best %.1f ms (target under 30 ms; "
+                "57-78 ms with the plot's own graphs and the range written at once)\n",
                 Median(frameFwd), *std::min_element(frameFwd.begin(), frameFwd.end()));
     frame->FreeChartSet();
 
     // Groups of many series, each opened and drawn once over 7 days.
-    double perSeries = 0;
     for (int n : kManySeries) {
         status.ViewEnd = -1;
         status.ViewDays = 7;
@@ -237,9 +238,10 @@ int main(int argc, char** argv) {
         for (TChartPlot* plot : frame->Plots()) plot->replot(QCustomPlot::rpImmediateRefresh);
         QApplication::processEvents();
         const double ms = Ms(t0);
-        perSeries = ms / n;
+        const double perSeries = ms / n;
         std::printf("a group of %4d series (%zu charts) opened and drawn: %.0f ms, %.2f ms a series%s\n", n,
-                    frame->Plots().size(), ms, perSeries, n == 1000 ? " (target under 2 s)" : "");
+                    frame->Plots().size(), ms, perSeries,
+                    n == 1000 ? " (target under 2 s; about 48 ms a series with the plot's own graphs)" : "");
         frame->FreeChartSet();
     }
     SetScreen(nullptr);

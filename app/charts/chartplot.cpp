@@ -139,43 +139,6 @@ private:
     TChartPlot* plot_;
 };
 
-// The cross-hair and the date label on their own buffered layer: moving
-// them repaints that layer alone and leaves nothing behind.  Blue is what
-// yellow XORed onto the white chart gives.
-class TCrossHairLayer : public QCPLayerable {
-public:
-    TCrossHairLayer(TChartPlot* plot) : QCPLayerable(plot, QStringLiteral("crosshair")), plot_(plot) {}
-    QPoint At;  // null: none
-    QString DateLabel;
-
-protected:
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
-    void draw(QCPPainter* painter) override {
-        const QRect area = plot_->PlotArea();
-        DrawDateLabel(painter, area);
-        if (At.isNull() || !area.contains(At)) return;
-        painter->setPen(QPen(QColor(0, 0, 255), 1));
-        painter->drawLine(QPoint(At.x(), area.top()), QPoint(At.x(), area.bottom()));
-        painter->drawLine(QPoint(area.left(), At.y()), QPoint(area.right(), At.y()));
-    }
-
-private:
-    // Bold on yellow, on the plot's top edge after the chart's title.
-    void DrawDateLabel(QCPPainter* painter, const QRect& area) const {
-        if (DateLabel.isEmpty()) return;
-        painter->setFont(plot_->TitleFont());
-        const QFontMetrics fm(painter->font());
-        const QRect row = plot_->BandRow(area, 0);
-        const QRect box(plot_->Band(area).DateLabelLeft, row.top(), fm.horizontalAdvance(DateLabel) + 6, row.height());
-        painter->fillRect(box, Qt::yellow);
-        painter->setPen(Qt::black);
-        painter->drawText(box, Qt::AlignCenter, DateLabel);
-    }
-
-private:
-    TChartPlot* plot_;
-};
-
 TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* parent)
     : QCustomPlot(parent), model_(model), view_(view) {
     setBackground(Qt::white);
@@ -183,8 +146,6 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
     setMouseTracking(true);
     setNoAntialiasingOnDrag(true);
     addLayer(QStringLiteral("decor"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    addLayer(QStringLiteral("crosshair"), layer(QStringLiteral("decor")), QCustomPlot::limAbove);
-    layer(QStringLiteral("crosshair"))->setMode(QCPLayer::lmBuffered);
 
     setLocale(NumberLocale(ScreenFormats()));
     const QFont axisFont = SizedFont(font(), 7);
@@ -223,7 +184,6 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
     dateLabelRoom_ = title.horizontalAdvance(CursorDateText(ToDateTime(QDate(2028, 12, 28), QTime(23, 58)),
                                                             ScreenFormats())) + 6;
     decor_ = new TChartDecor(this);
-    crossHair_ = new TCrossHairLayer(this);
 }
 
 TChartPlot::~TChartPlot() = default;
@@ -317,26 +277,49 @@ void TChartPlot::SetSelectionBars(bool left, bool right) {
 }
 
 void TChartPlot::MoveCrossHair(const QPoint& at) {
-    if (crossHair_->At == at) return;
-    crossHair_->At = at;
-    layer(QStringLiteral("crosshair"))->replot();
+    if (crossHairAt_ == at) return;
+    crossHairAt_ = at;
+    update();
 }
 
-QPoint TChartPlot::CrossHair() const { return crossHair_->At; }
+QPoint TChartPlot::CrossHair() const { return crossHairAt_; }
 
 void TChartPlot::SetDateLabel(const QString& text) {
-    if (crossHair_->DateLabel == text) return;
-    crossHair_->DateLabel = text;
-    layer(QStringLiteral("crosshair"))->replot();
+    if (dateLabel_ == text) return;
+    dateLabel_ = text;
+    update();
 }
 
-QString TChartPlot::DateLabel() const { return crossHair_->DateLabel; }
+QString TChartPlot::DateLabel() const { return dateLabel_; }
+
+// The cross-hair and the date label over the drawn chart: moving them
+// repaints the widget from the chart's buffer and leaves nothing behind,
+// without drawing the chart again.  Blue is what yellow XORed onto the
+// white chart gives.
+void TChartPlot::paintEvent(QPaintEvent* event) {
+    QCustomPlot::paintEvent(event);
+    if (dateLabel_.isEmpty() && crossHairAt_.isNull()) return;
+    QPainter painter(this);
+    const QRect area = PlotArea();
+    if (!dateLabel_.isEmpty()) {
+        // Bold on yellow, on the plot's top edge after the chart's title.
+        painter.setFont(TitleFont());
+        const QFontMetrics fm(painter.font());
+        const QRect row = BandRow(area, 0);
+        const QRect box(Band(area).DateLabelLeft, row.top(), fm.horizontalAdvance(dateLabel_) + 6, row.height());
+        painter.fillRect(box, Qt::yellow);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, dateLabel_);
+    }
+    if (crossHairAt_.isNull() || !area.contains(crossHairAt_)) return;
+    painter.setPen(QPen(QColor(0, 0, 255), 1));
+    painter.drawLine(QPoint(crossHairAt_.x(), area.top()), QPoint(crossHairAt_.x(), area.bottom()));
+    painter.drawLine(QPoint(area.left(), crossHairAt_.y()), QPoint(area.right(), crossHairAt_.y()));
+}
 
 void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
     const bool left = leftBar_, right = rightBar_;
     leftBar_ = rightBar_ = false;
-    QCPLayer* overlay = layer(QStringLiteral("crosshair"));
-    overlay->setVisible(false);
     // Recorded as a picture at the target's size, so that lines and texts
     // stay vectors on printers and in PDF and SVG files.
     QPicture picture;
@@ -347,7 +330,6 @@ void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
         toPainter(&recorder, target.width(), target.height());
     }
     painter.drawPicture(target.topLeft(), picture);
-    overlay->setVisible(true);
     leftBar_ = left;
     rightBar_ = right;
     // Drawing at another size laid the plot out for it: back to the widget.

@@ -2,8 +2,8 @@
 // chart's series on its left and right value axes and the shared date axis
 // below.  Above the plot it draws the chart's title and legend, over it the
 // direction glyphs of series marked for them, the selection bars when the
-// chart is the selected one, and, on a layer of its own that is repainted
-// alone, the cross-hair.  What it shows comes from the chart's model and
+// chart is the selected one, and, painted over the drawn chart without
+// drawing it again, the cross-hair and the date label.  What it shows comes from the chart's model and
 // the view; it keeps no state of the chart set.
 #pragma once
 
@@ -18,7 +18,6 @@ namespace faldmark {
 class TChartModel;
 class TChartView;
 class TChartDecor;
-class TCrossHairLayer;
 class TPointTicker;
 class TSeriesPlottable;
 
@@ -50,11 +49,11 @@ public:
     bool RightBar() const { return rightBar_; }
 
     // The cross-hair at a position inside the plot area, or none (a null
-    // point); only its layer is repainted.
+    // point); the widget is repainted from the chart's buffer, not redrawn.
     void MoveCrossHair(const QPoint& at);
     QPoint CrossHair() const;
-    // The date label over the plot's top left corner (empty: none); it is
-    // drawn with the cross-hair, on its layer.
+    // The date label on the plot's top edge after the title (empty: none);
+    // it is drawn with the cross-hair.
     void SetDateLabel(const QString& text);
     QString DateLabel() const;
 
@@ -88,6 +87,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     // A right click already asked for the chart-edit menu; the keyboard's
     // menu key goes on to the frame's menu.
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -103,7 +103,8 @@ private:
     QSharedPointer<TPointTicker> ticker_;
     std::vector<TSeriesPlottable*> plottables_;  // one per series, in order
     TChartDecor* decor_ = nullptr;
-    TCrossHairLayer* crossHair_ = nullptr;
+    QPoint crossHairAt_;  // null: none
+    QString dateLabel_;
     bool leftBar_ = false, rightBar_ = false;
     int topMargin_ = 0;        // the layout's room above the plot
     std::vector<int> legendWidths_;  // each series' legend text

@@ -81,15 +81,30 @@ void TSeriesPlottable::draw(QCPPainter* painter) {
 
 void TSeriesPlottable::DrawLine(QCPPainter* painter, int first, int last) const {
     const Scale x(mKeyAxis.data()), y(mValueAxis.data());
-    painter->setPen(QPen(colour_, format_.Width));
+    // A one-pixel pen on whole pixels takes the painter's fast path for thin
+    // lines; a wider line is that thin line drawn again a pixel further
+    // right and down for each pixel of width, which costs a fraction of what
+    // the general stroker does.
+    QPen pen(colour_, 1);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
-    QVector<QPointF> run;
-    run.reserve(std::min(last - first + 1, 4 * (std::abs(static_cast<int>(x.step * (last - first))) + 2)));
+    const int width = std::max(1, format_.Width);
+    QVector<QPoint> run;
+    run.reserve(std::min(last - first + 1, 2 * (std::abs(static_cast<int>(x.step * (last - first))) + 2)));
+    const auto add = [&](int px, double value) {
+        const QPoint p(px, static_cast<int>(std::lround(y(value))));
+        if (run.isEmpty() || run.back() != p) run << p;
+    };
     const auto flush = [&] {
-        if (run.size() > 1)
-            painter->drawPolyline(run.constData(), static_cast<int>(run.size()));
-        else if (run.size() == 1)
-            painter->drawPoint(run.front());
+        for (int pass = 0; pass < width; ++pass) {
+            if (pass > 0) painter->translate(1, 1);
+            if (run.size() > 1)
+                painter->drawPolyline(run.constData(), static_cast<int>(run.size()));
+            else if (run.size() == 1)
+                painter->drawPoint(run.front());
+        }
+        if (width > 1) painter->translate(-(width - 1), -(width - 1));
         run.clear();
     };
     if (std::abs(x.step) >= 1) {
@@ -100,22 +115,21 @@ void TSeriesPlottable::DrawLine(QCPPainter* painter, int first, int last) const 
                 flush();
                 continue;
             }
-            run << QPointF(x(i), y(v));
+            add(static_cast<int>(std::lround(x(i))), v);
         }
         flush();
         return;
     }
-    // Several points a pixel column: its first, lowest, highest and last
-    // value draw the same line.
+    // Several points a pixel column: a stroke from its lowest to its highest
+    // value (entered at the end nearer its first value) draws the same line.
     int column = INT_MIN;
-    double firstValue = 0, low = 0, high = 0, lastValue = 0;
+    double firstValue = 0, low = 0, high = 0;
     bool open = false;
     const auto close = [&] {
         if (!open) return;
-        const double px = column;
-        run << QPointF(px, y(firstValue));
-        if (low != high) run << QPointF(px, y(low)) << QPointF(px, y(high));
-        run << QPointF(px, y(lastValue));
+        const bool upwards = firstValue - low <= high - firstValue;
+        add(column, upwards ? low : high);
+        add(column, upwards ? high : low);
         open = false;
     };
     for (int i = first; i <= last; ++i) {
@@ -129,12 +143,11 @@ void TSeriesPlottable::DrawLine(QCPPainter* painter, int first, int last) const 
         if (!open || c != column) {
             close();
             column = c;
-            firstValue = low = high = lastValue = v;
+            firstValue = low = high = v;
             open = true;
         } else {
             low = std::min(low, v);
             high = std::max(high, v);
-            lastValue = v;
         }
     }
     close();
@@ -148,10 +161,15 @@ void TSeriesPlottable::DrawBars(QCPPainter* painter, int first, int last) const 
     const double base = std::clamp(y(0), static_cast<double>(clip.top() - 1), static_cast<double>(clip.bottom() + 1));
     painter->setPen(Qt::NoPen);
     painter->setBrush(colour_);
-    QVector<QRectF> rects;
+    // Whole pixels: the painter fills those without building a path.
+    QVector<QRect> rects;
     const auto bar = [&](double left, double right, double low, double high) {
         const double a = y(low), b = y(high);
-        rects << QRectF(QPointF(left, std::min({a, b, base})), QPointF(right, std::max({a, b, base})));
+        const int l = static_cast<int>(std::lround(std::min(left, right)));
+        const int r = std::max(l + 1, static_cast<int>(std::lround(std::max(left, right))));
+        const int top = static_cast<int>(std::lround(std::min({a, b, base})));
+        const int bottom = std::max(top + 1, static_cast<int>(std::lround(std::max({a, b, base}))));
+        rects << QRect(QPoint(l, top), QPoint(r - 1, bottom - 1));
     };
     if (std::abs(x.step) >= 2) {
         // Wide bars: each as wide as its point.
@@ -185,10 +203,12 @@ void TSeriesPlottable::DrawBars(QCPPainter* painter, int first, int last) const 
 
 void TSeriesPlottable::DrawPoints(QCPPainter* painter, int first, int last) const {
     const Scale x(mKeyAxis.data()), y(mValueAxis.data());
-    const double size = std::max(3, 2 * format_.Width);
-    painter->setPen(format_.Outlined ? QPen(Qt::black, 1) : QPen(colour_));
+    const int size = std::max(3, 2 * format_.Width);
+    QPen outline(format_.Outlined ? QColor(Qt::black) : colour_, 1);
+    outline.setCosmetic(true);
+    painter->setPen(outline);
     painter->setBrush(colour_);
-    QVector<QRectF> rects;
+    QVector<QRect> rects;
     // A pointer drawn once for each pixel it lands on.
     int column = INT_MIN;
     std::vector<int> heights;
@@ -204,7 +224,7 @@ void TSeriesPlottable::DrawPoints(QCPPainter* painter, int first, int last) cons
         const int h = static_cast<int>(std::floor(py));
         if (std::find(heights.begin(), heights.end(), h) != heights.end()) continue;
         heights.push_back(h);
-        rects << QRectF(px - size / 2, py - size / 2, size, size);
+        rects << QRect(static_cast<int>(std::lround(px)) - size / 2, h - size / 2, size - 1, size - 1);
     }
     if (!rects.isEmpty()) painter->drawRects(rects.constData(), static_cast<int>(rects.size()));
 }

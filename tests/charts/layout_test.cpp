@@ -4,7 +4,6 @@
 
 #include "charts/axisselection.h"
 #include "charts/chartlayout.h"
-#include "charts/chartset.h"
 
 using namespace faldmark;
 
@@ -78,19 +77,6 @@ TEST(AxisSelection, TheClickedHalfSelectsAnAxisOnlyWhereTheChartHasRightSeries) 
     }
 }
 
-TEST(ChartLayout, AutomaticAxesLeaveRoomBeyondTheData) {
-    struct Case {
-        double low, high, room;
-    } cases[] = {
-        {10, 30, 1},      // a twentieth of the range
-        {0, 100, 5},      // a heater from off to full: neither line on the frame
-        {60, 60, 3},      // a flat line: a twentieth of its value
-        {0, 0, 1},        // a flat line at 0: at least 1
-        {-0.2, -0.2, 1},
-    };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(AxisHeadroom(c.low, c.high), c.room) << c.low << " " << c.high;
-}
-
 TEST(ChartLayout, TitleDateLabelAndLegendNeverOverlapAboveThePlot) {
     // Each legend item is a swatch, a gap and its text.
     const int item = kSwatchWidth + kSwatchGap;
@@ -116,10 +102,15 @@ TEST(ChartLayout, TitleDateLabelAndLegendNeverOverlapAboveThePlot) {
             const TLegendSpot& spot = band.Items[k];
             const int right = spot.Left + item + c.texts[k];
             EXPECT_LE(right, c.plotRight) << c.plotRight << " item " << k;
-            if (spot.Row == 0) EXPECT_GE(spot.Left, rowZeroTaken) << c.plotRight << " item " << k;
+            if (spot.Row == 0) {
+                EXPECT_GE(spot.Left, rowZeroTaken) << c.plotRight << " item " << k;
+            }
             // Items of one row keep apart, the last series rightmost.
-            for (size_t j = k + 1; j < c.texts.size(); ++j)
-                if (band.Items[j].Row == spot.Row) EXPECT_GE(band.Items[j].Left, right) << k << " " << j;
+            for (size_t j = k + 1; j < c.texts.size(); ++j) {
+                if (band.Items[j].Row == spot.Row) {
+                    EXPECT_GE(band.Items[j].Left, right) << k << " " << j;
+                }
+            }
         }
     }
 }

@@ -301,3 +301,16 @@ TEST(Readouts, ValuesDatesAndTheBatchDay) {
     EXPECT_EQ(ChartHeading("FARM House 1", Day(2024, 1, 9), Day(2024, 1, 10), iso),
               "Farm house 1   2024-01-09 - 2024-01-10");
 }
+
+TEST(ValueAxes, AutomaticAxesLeaveRoomBeyondTheData) {
+    struct Case {
+        double low, high, room;
+    } cases[] = {
+        {10, 30, 1},      // a twentieth of the range
+        {0, 100, 5},      // a heater from off to full: neither line on the frame
+        {60, 60, 3},      // a flat line: a twentieth of its value
+        {0, 0, 1},        // a flat line at 0: at least 1
+        {-0.2, -0.2, 1},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(AxisHeadroom(c.low, c.high), c.room) << c.low << " " << c.high;
+}

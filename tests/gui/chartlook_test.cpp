@@ -183,11 +183,16 @@ TEST_F(ChartLookTest, ChartTextsFollowTheUsersLocaleAndIsoFormattingWhileFilesKe
     // The date axis: days as dd.MM, hours as HH:mm; the value axes' numbers
     // with the decimal comma.
     TChartPlot* lowest = frame->Plots().back();
-    QStringList days;
-    const QCPRange range = lowest->xAxis->range();
-    for (double tick = 0; tick <= range.upper; tick += 96)
-        if (tick >= range.lower) days << lowest->xAxis->ticker()->getTickLabel(tick, lowest->locale(), u'g', 6);
-    EXPECT_TRUE(days.contains(QStringLiteral("27.03"))) << days.join(u' ').toStdString();
+    lowest->replot(QCustomPlot::rpImmediateRefresh);
+    const QStringList labels(lowest->xAxis->tickVectorLabels().begin(), lowest->xAxis->tickVectorLabels().end());
+    EXPECT_TRUE(labels.contains(QStringLiteral("27.03"))) << labels.join(u' ').toStdString();
+    for (const QString& label : labels)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\d\\d\\.\\d\\d|\\d\\d:\\d\\d)$")).match(label).hasMatch())
+            << label.toStdString();
+    QStringList values;
+    inside->replot(QCustomPlot::rpImmediateRefresh);
+    for (const QString& label : inside->yAxis->tickVectorLabels()) values << label;
+    EXPECT_FALSE(values.join(QString()).contains(u'.')) << values.join(u' ').toStdString();
     EXPECT_EQ(inside->locale().toString(12.5, 'g', 6), QStringLiteral("12,5"));
     EXPECT_EQ(inside->locale().toString(1250.0, 'g', 6), QStringLiteral("1250"));
     w->grab().save(QStringLiteral(SCREENSHOT_DIR) + QStringLiteral("charts-german.png"));
