@@ -182,8 +182,9 @@ void TMainActions::Build(QMainWindow* w) {
     // Pictures on the bar, the hints as their tooltips; the captions stay
     // the actions' names wherever a menu lists them.
     ChartOps->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (QAction* a : QList<QAction*>(ChartCommands) << ToRptBtn1 << LAxisBtn << RAxisBtn)
-        a->setIcon(ChartBarIcon(a->objectName()));
+    QList<QAction*> pictured = ChartCommands;
+    pictured << ToRptBtn1 << LAxisBtn << RAxisBtn;
+    for (QAction* a : pictured) a->setIcon(ChartBarIcon(a->objectName()));
     ChartOps->addAction(ToRptBtn1);
     ChartOps->addSeparator();
     for (QAction* a : ChartCommands) {

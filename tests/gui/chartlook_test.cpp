@@ -164,6 +164,10 @@ TEST_F(ChartLookTest, ToSingleStaysPressedWhileOneChartShowsAloneAndEnteringTheF
 
 TEST_F(ChartLookTest, ChartTextsFollowTheUsersLocaleAndIsoFormattingWhileFilesKeepTheirs) {
     // A German user: dd.MM.yy, a decimal comma.
+    // A stored override with fixed ends, so that Save writes numbers.
+    TIniFile(farm + QStringLiteral("qkuser.ini"))
+        .WriteString(QStringLiteral("Temperatures"), QStringLiteral("Inside"),
+                     QStringLiteral("Temperature,C,Humidity,%,65,0.5,35.5,40,90"));
     auto w = StartOnCharts(1200, [] {
         InitFormats(QLocale(QLocale::German, QLocale::Germany));
         SwitchToISO();
@@ -184,7 +188,8 @@ TEST_F(ChartLookTest, ChartTextsFollowTheUsersLocaleAndIsoFormattingWhileFilesKe
     // with the decimal comma.
     TChartPlot* lowest = frame->Plots().back();
     lowest->replot(QCustomPlot::rpImmediateRefresh);
-    const QStringList labels(lowest->xAxis->tickVectorLabels().begin(), lowest->xAxis->tickVectorLabels().end());
+    const QVector<QString> ticks = lowest->xAxis->tickVectorLabels();
+    const QStringList labels(ticks.begin(), ticks.end());
     EXPECT_TRUE(labels.contains(QStringLiteral("27.03"))) << labels.join(u' ').toStdString();
     for (const QString& label : labels)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\d\\d\\.\\d\\d|\\d\\d:\\d\\d)$")).match(label).hasMatch())
@@ -205,7 +210,8 @@ TEST_F(ChartLookTest, ChartTextsFollowTheUsersLocaleAndIsoFormattingWhileFilesKe
     Run(20);
     const QStringList saved = Stored().split(u',');
     ASSERT_EQ(saved.size(), 9) << Stored().toStdString();
-    EXPECT_TRUE(saved[5].contains(u'.')) << Stored().toStdString();
+    EXPECT_EQ(saved[5], QStringLiteral("4.000")) << Stored().toStdString();
+    EXPECT_EQ(saved[6], QStringLiteral("39.000")) << Stored().toStdString();
 
     // With ISO formatting on the charts show ISO too (Restore opens the
     // group again).
@@ -240,11 +246,13 @@ TEST_F(ChartLookTest, NothingOverlapsAt620PixelsAndTheChartBarFitsAt1400WithPict
     const TStatusFields& s = w->StatusFields();
     const QList<QWidget*> fields{s.StatusMsg, s.StartButton, s.StatusStartDT, s.EndButton, s.StatusEndDT,
                                  s.StatusDate, s.StatusLVal, s.StatusRVal};
-    for (int a = 0; a < fields.size(); ++a)
-        for (int b = a + 1; b < fields.size(); ++b)
-            if (fields[a]->isVisible() && fields[b]->isVisible())
-                EXPECT_FALSE(fields[a]->geometry().intersects(fields[b]->geometry()))
-                    << fields[a]->objectName().toStdString() << " over " << fields[b]->objectName().toStdString();
+    for (int a = 0; a < fields.size(); ++a) {
+        for (int b = a + 1; b < fields.size(); ++b) {
+            if (!fields[a]->isVisible() || !fields[b]->isVisible()) continue;
+            EXPECT_FALSE(fields[a]->geometry().intersects(fields[b]->geometry()))
+                << fields[a]->objectName().toStdString() << " over " << fields[b]->objectName().toStdString();
+        }
+    }
     for (QWidget* date : {static_cast<QWidget*>(s.StatusStartDT), static_cast<QWidget*>(s.StatusEndDT)})
         EXPECT_TRUE(date->isVisible() && date->width() >= date->sizeHint().width()) << date->objectName().toStdString();
     w->grab().save(QStringLiteral(SCREENSHOT_DIR) + QStringLiteral("charts-620.png"));
