@@ -226,7 +226,10 @@ int main(int argc, char** argv) {
                 Median(frameFwd), *std::min_element(frameFwd.begin(), frameFwd.end()));
     frame->FreeChartSet();
 
-    // Groups of many series, each opened and drawn once over 7 days.
+    // Groups of many series, each opened and drawn once over 7 days; the
+    // cost of each series more than the group before shows the growth.
+    double before = 0;
+    int seriesBefore = 0;
     for (int n : kManySeries) {
         status.ViewEnd = -1;
         status.ViewDays = 7;
@@ -242,6 +245,10 @@ int main(int argc, char** argv) {
         std::printf("a group of %4d series (%zu charts) opened and drawn: %.0f ms, %.2f ms a series%s\n", n,
                     frame->Plots().size(), ms, perSeries,
                     n == 1000 ? " (target under 2 s; about 48 ms a series with the plot's own graphs)" : "");
+        if (seriesBefore > 0)
+            std::printf("  each series more than %d: %.2f ms\n", seriesBefore, (ms - before) / (n - seriesBefore));
+        before = ms;
+        seriesBefore = n;
         frame->FreeChartSet();
     }
     SetScreen(nullptr);

@@ -22,6 +22,8 @@
 #include "guifixture.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
+#include "platform/inireg.h"
+#include "platform/storedstatus.h"
 #include "shell/mainstatus.h"
 #include "shell/reportgrid.h"
 
@@ -305,4 +307,26 @@ TEST_F(ChartLookTest, APrintedChartKeepsAMarginWhenTheSettingsHaveNone) {
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 2000);
+}
+
+TEST_F(ChartLookTest, TheStoredRangeIsWrittenOnceTheUserStopsPagingAndWhenTheChartsClose) {
+    auto w = StartOnCharts();
+    const auto storedDays = [] { return TIniReg(QStringLiteral("Settings")).ReadInteger(QStringLiteral("ViewDays"), -1); };
+    const auto storedEnd = [] { return TIniReg(QStringLiteral("Settings")).ReadFloat(QStringLiteral("ViewEnd"), -2); };
+    // Three clicks in a row: the window shows each at once, the settings
+    // file is written after the last.
+    Command(*w, "XZoomIn")->trigger();
+    Command(*w, "FastBack")->trigger();
+    Command(*w, "FastBack")->trigger();
+    EXPECT_EQ(w->StoredStatus()->ViewDays, 4);
+    EXPECT_NE(storedDays(), 4);
+    Run(700);
+    EXPECT_EQ(storedDays(), 4);
+    const double end = storedEnd();
+    EXPECT_EQ(end, w->StoredStatus()->ViewEnd);
+    EXPECT_GT(end, 0);
+    // Leaving the charts writes what is pending at once.
+    Command(*w, "SlowBack")->trigger();
+    w->ChartFrame()->FreeChartSet();
+    EXPECT_EQ(storedEnd(), end - 1);
 }
