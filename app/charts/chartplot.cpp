@@ -188,6 +188,13 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
 
 TChartPlot::~TChartPlot() = default;
 
+void TChartPlot::ShowParams() {
+    yAxis->setLabel(model_.Params.LeftAxisTitle.trimmed());
+    yAxis2->setLabel(model_.Params.RightAxisTitle.trimmed());
+    ShowValueRanges();
+    replot();
+}
+
 void TChartPlot::ShowValueRanges() {
     yAxis->setRange(ValueRange(model_.LeftAxis.Min, model_.LeftAxis.Max));
     yAxis2->setRange(ValueRange(model_.RightAxis.Min, model_.RightAxis.Max));
@@ -317,9 +324,26 @@ void TChartPlot::paintEvent(QPaintEvent* event) {
     painter.drawLine(QPoint(area.left(), crossHairAt_.y()), QPoint(area.right(), crossHairAt_.y()));
 }
 
-void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
+QRect TChartPlot::RenderInto(QPainter& painter, const QRect& target, TChartLayers layers) {
     const bool left = leftBar_, right = rightBar_;
     leftBar_ = rightBar_ = false;
+    // The cross-hair and date label are painted over the widget only, never
+    // into a drawing.  A layer hides all that hangs from what it holds (the axis rect on "background"
+    // carries the series, the plot's layout on "main" everything), so the
+    // series alone are drawn by hiding the other layers but those two, and
+    // all but the series by hiding each series.
+    std::vector<std::pair<QCPLayer*, bool>> shownLayers;
+    for (int i = 0; i < layerCount(); ++i) {
+        QCPLayer* l = layer(i);
+        shownLayers.emplace_back(l, l->visible());
+        const bool keep = layers != TChartLayers::Series || l->name() == QStringLiteral("main") ||
+                          l->name() == QStringLiteral("background");
+        l->setVisible(keep);
+    }
+    if (layers == TChartLayers::AllButSeries)
+        for (QCPAbstractPlottable* p : plottables_) p->setVisible(false);
+    const QBrush background = mBackgroundBrush;
+    if (layers == TChartLayers::Series) setBackground(Qt::NoBrush);
     // Recorded as a picture at the target's size, so that lines and texts
     // stay vectors on printers and in PDF and SVG files.
     QPicture picture;
@@ -329,11 +353,17 @@ void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
         recorder.setMode(QCPPainter::pmNoCaching);
         toPainter(&recorder, target.width(), target.height());
     }
+    // Laid out at the target's size until the next replot.
+    const QRect area = axisRect()->rect().translated(target.topLeft());
     painter.drawPicture(target.topLeft(), picture);
+    setBackground(background);
+    for (const auto& [l, visible] : shownLayers) l->setVisible(visible);
+    for (QCPAbstractPlottable* p : plottables_) p->setVisible(true);
     leftBar_ = left;
     rightBar_ = right;
     // Drawing at another size laid the plot out for it: back to the widget.
     replot();
+    return area;
 }
 
 QRect TChartPlot::PlotArea() const { return axisRect()->rect(); }

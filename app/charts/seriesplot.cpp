@@ -36,7 +36,7 @@ TSeriesPlottable::TSeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const s
 }
 
 int TSeriesPlottable::PlottedCount() const {
-    if (format_.SeriesKind != TSeriesFormat::Kind::Bar) return static_cast<int>(points_.size());
+    if (format_.SeriesKind == TSeriesFormat::Kind::FastLine) return static_cast<int>(points_.size());
     return static_cast<int>(std::count_if(points_.begin(), points_.end(), [](double p) { return !std::isnan(p); }));
 }
 

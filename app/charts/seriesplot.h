@@ -22,8 +22,8 @@ public:
     TSeriesPlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const std::vector<double>& points,
                      const TSeriesFormat& format);
 
-    // The points it shows: every one for a line or points, the non-null
-    // ones for bars.
+    // The points it shows: every one for a line (a null breaks it), the
+    // non-null ones for bars and points.
     int PlottedCount() const;
 
     double selectTest(const QPointF& pos, bool onlySelectable, QVariant* details = nullptr) const override;

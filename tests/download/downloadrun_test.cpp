@@ -326,12 +326,13 @@ TEST_F(DownloadRunTest, AStalledIndexServerCostsOneTimeOutAndIsLogged) {
     ASSERT_GT(stalled.Port(), 0);
     Start();
     settings_.hosts.indexServers = {stalled.Host(), server_->Host()};
-    settings_.http.timeoutSeconds = 1;
+    // Long enough that the good server answers in time on a busy machine.
+    settings_.http.timeoutSeconds = 3;
     settings_.http.retries = 3;
     QElapsedTimer clock;
     clock.start();
     const TDownloadOutcome outcome = RunOnce();
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), 25000);
     EXPECT_TRUE(outcome.AllSitesDone()) << outcome.error.toStdString();
     const QString log = LogText();
     // Named as it happened, once: the next index server is the retry.

@@ -530,7 +530,7 @@ TEST_F(SitePagesTest, AGoToCommandOpensTheSiteTheHouseAndTheChartGroup) {
     EXPECT_EQ(w->CurrentAirspace()->Name, QStringLiteral("House 2"));
     EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Report"));
     EXPECT_EQ(w->StoredStatus()->ViewDays, 6);
-    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45745);
+    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45746);  // the last day shown whole
     // An unknown house leaves the site where it was.
     w->ReceiveHandOver(QStringLiteral("faldmark -GDemo1,Barn 9,Charts1"));
     Run(20);
