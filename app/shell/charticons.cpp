@@ -187,7 +187,7 @@ QIcon OwnChartBarIcon(const QString& actionName) {
 
 QIcon ChartBarIcon(const QString& actionName) {
     const QIcon own = OwnChartBarIcon(actionName);
-    // The axis-specific zooms have no theme picture that tells the axes apart.
+    // The zooms of a single axis have no theme picture that tells the axes apart.
     const QString theme = ThemeNames().value(actionName);
     return theme.isEmpty() ? own : QIcon::fromTheme(theme, own);
 }

@@ -215,8 +215,8 @@ TEST_F(ChartLookTest, ChartTextsFollowTheUsersLocaleAndIsoFormattingWhileFilesKe
     EXPECT_EQ(saved[5], QStringLiteral("4.000")) << Stored().toStdString();
     EXPECT_EQ(saved[6], QStringLiteral("39.000")) << Stored().toStdString();
 
-    // With ISO formatting on the charts show ISO too (Restore opens the
-    // group again).
+    // With ISO formatting on the charts show ISO too (Restore draws the
+    // chart again).
     SetISOFormatting(true);
     w->Actions().ChartRestore->trigger();
     Run(100);
