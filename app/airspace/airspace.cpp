@@ -92,9 +92,12 @@ void TAirspace::LoadReportColumns() {
     const QString section = QStringLiteral("Report Columns");
     for (const QString& name : ReportCols) {
         if (name.isEmpty()) continue;
-        QString definition = site_.SiteIni->ReadString(section, name, QString());
-        if (definition.isEmpty() && site_.Templates())
-            definition = site_.Templates()->ReadString(section, name, QString());
+        const TIniFile* from = site_.SiteIni.get();
+        QString definition = from->ReadString(section, name, QString());
+        if (definition.isEmpty() && site_.Templates()) {
+            from = site_.Templates();
+            definition = from->ReadString(section, name, QString());
+        }
         if (definition.isEmpty()) {
             ReportError(QStringLiteral("Cannot find report column ") + name, kErrorHandled);
             continue;
@@ -102,8 +105,11 @@ void TAirspace::LoadReportColumns() {
         std::unique_ptr<TReportDI> item;
         try {
             item = std::make_unique<TReportDI>(*this, definition, name);
-        } catch (const std::exception&) {
-            continue;  // a broken parameter block or table series: left out
+        } catch (const std::exception& e) {
+            // A broken parameter block or table series: the column is left
+            // out, and the log tells where it is defined.
+            ReportError(from->Where(section, name) + QStringLiteral(", ") + QString::fromUtf8(e.what()), kErrorHandled);
+            continue;
         }
         if (!item->Failed) ReportItems.push_back(std::move(item));
     }

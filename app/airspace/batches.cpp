@@ -44,10 +44,10 @@ qsizetype FindField(const QStringList& header, const QString& name) {
     return -1;
 }
 
-void WriteLines(const QString& path, const QStringList& lines) {
+void WriteLines(const QString& path, const QStringList& lines, const WriteRule& rule) {
     QByteArray text;
     for (const QString& line : lines) text += line.toUtf8() + '\n';
-    WriteFileAtomically(path, text);
+    WriteFileAtomically(path, text, rule);
 }
 
 }  // namespace
@@ -111,7 +111,8 @@ void TAirspace::WriteBatchFile(const QString& path) const {
         lines << JoinCommaText(fields);
     }
     EnsureFolder(site_.BatchDir);
-    WriteLines(path, lines);
+    // A batch downloaded as h146309.bch is the one H146309.bch replaces.
+    WriteLines(path, lines, WriteRule::SiteFile());
 }
 
 bool TAirspace::UpdateBatch(const TBatch& batch) {
@@ -237,7 +238,7 @@ bool TAirspace::SaveBatchAsModel(const TBatch& batch, const QString& path) {
         out << JoinCommaText(line);
     }
     for (QString& line : out) line.remove(u'"');
-    WriteLines(path, out);
+    WriteLines(path, out, site_.WriteRuleFor(path));
     return true;
 }
 

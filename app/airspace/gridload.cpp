@@ -134,7 +134,7 @@ void TAirspace::WriteGridFile() const {
         }
         text += JoinCommaText(fields).toUtf8() + '\n';
     }
-    WriteFileAtomically(site_.Folder + Name + QStringLiteral(".csv"), text);
+    WriteFileAtomically(site_.Folder + Name + QStringLiteral(".csv"), text, WriteRule::SiteFile());
 }
 
 void TAirspace::EvalDaily(EvalMode mode) {

@@ -13,7 +13,11 @@ namespace {
 
 std::optional<int> ReservedParam(const QStringList& params, int index) {
     if (params.size() <= index || params[index].trimmed().isEmpty()) return std::nullopt;
-    return StrToInt(params[index]);
+    bool ok = false;
+    const int value = params[index].trimmed().toInt(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("parameter %1: '%2' is not a valid integer value").arg(index + 1).arg(params[index]));
+    return value;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "cli/opensite.h"
 
+#include <QFileInfo>
+
 #include "airspace/airspace.h"
 #include "logmgr/logoptions.h"
 #include "platform/error.h"
@@ -28,7 +30,9 @@ QString RegisteredFolder(const QString& name) {
 
 std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
     QString folder = ToSlashes(site);
-    if (!DirectoryExists(folder) || !FileExists(FindFileIgnoringCase(WithSlash(folder), QStringLiteral("site.ini")))) {
+    // A site.ini that is there but cannot be read is the site's, and says so
+    // when the site opens.
+    if (!DirectoryExists(folder) || !QFileInfo::exists(FindFileIgnoringCase(WithSlash(folder), QStringLiteral("site.ini")))) {
         const QString registered = RegisteredFolder(site);
         if (registered.isEmpty()) {
             if (DirectoryExists(folder)) throw Error(QStringLiteral("No site.ini file found in %1").arg(folder));

@@ -72,7 +72,11 @@ int Report(const QStringList& words) {
     const bool batches = args.Has(QStringLiteral("--batches"));
     if (args.Has(QStringLiteral("--save-data"))) {
         const QString path = args.Value(QStringLiteral("--save-data"));
-        WriteFileAtomically(path, SaveDataText(airspace, batches).toUtf8());
+        if (path.trimmed().isEmpty()) return Usage(QStringLiteral("report --save-data needs the name of the CSV file"));
+        // The folder is made when missing, as export makes its folder.
+        const QFileInfo file(ToSlashes(path));
+        if (!QFileInfo(file.absolutePath()).exists()) EnsureFolder(file.absolutePath());
+        WriteFileAtomically(path, SaveDataText(airspace, batches).toUtf8(), WriteRule::UserFile());
         PrintLine(path);
         return 0;
     }

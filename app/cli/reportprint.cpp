@@ -10,6 +10,7 @@
 
 #include "airspace/airspace.h"
 #include "cli/commands.h"
+#include "commands/pdfprintout.h"
 #include "commands/reportlayout.h"
 #include "commands/reportprinter.h"
 #include "commands/reporttext.h"
@@ -53,6 +54,7 @@ bool WantsPrinting(int argc, char** argv) {
 }
 
 int PrintReport(TAirspace& airspace, bool batches, const QString& path) {
+    if (path.trimmed().isEmpty()) return Usage(QStringLiteral("report --print needs the name of the PDF file to print into"));
     const TReportGrid grid = airspace.BuildGrid(batches);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -60,8 +62,11 @@ int PrintReport(TAirspace& airspace, bool batches, const QString& path) {
     const TIniReg settings(QStringLiteral("Settings"), RegistryFile(), TIniReg::kReadOnly);
     printer.setPageOrientation(PrintOrientation(settings));
     ApplyPrintMargins(printer, settings);
+    // A folder that is missing or read-only is said before anything is drawn.
+    TPdfPrintout printout(printer);
     const std::vector<QStringList> rows = ShownRows(airspace, grid);
     const int pages = PrintReportGrid(printer, ReportPrintTitle(airspace), rows, ScreenWidths(airspace, rows));
+    printout.Finish();
     PrintLine(QStringLiteral("%1 (%2 %3)").arg(path).arg(pages).arg(pages == 1 ? "page" : "pages"));
     return 0;
 }

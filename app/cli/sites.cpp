@@ -1,8 +1,9 @@
 // faldmark-cli sites: reads the registered sites as the program does at
 // start (old entries converted, Demo1 registered when there is none, dropped
 // files imported) and lists them.  A site whose folder is missing is left
-// out with a message on stderr; a failed conversion of the old layout lists
-// nothing and fails.
+// out with a message on stderr, one whose site.ini is there but its site
+// files cannot be used is listed with the reason on stderr; a failed
+// conversion of the old layout lists nothing and fails.
 //
 // "sites add FOLDER", "sites add-new NAME" and "sites remove NAME" change the
 // registered sites as the Add/Remove Sites window does.
@@ -55,9 +56,14 @@ int Sites(const QStringList& args) {
     if (conversionFailed) return 1;
     auto yesNo = [](bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); };
     PrintLine(QStringLiteral("name,folder,siteid,sitefiles,download"));
-    for (const auto& site : sites)
+    for (const auto& site : sites) {
         PrintLine(JoinCommaText(
             {site->DisplayName(), site->Folder, site->SiteID, yesNo(site->SiteFilesPresent), yesNo(site->Download)}));
+        // Why a site with a site.ini does not open.
+        if (!site->SiteFilesProblem.isEmpty())
+            std::fprintf(stderr, "faldmark-cli: %s: %s\n", qPrintable(site->DisplayName()),
+                         qPrintable(site->SiteFilesProblem));
+    }
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "commands/export.h"
 
-#include <QFile>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "logmgr/logmgr.h"
+#include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/helpers.h"
@@ -40,8 +40,12 @@ void AppendNumber(QByteArray& out, double value, char decimal) {
 }  // namespace
 
 int ExportInterval(const QString& text) {
-    const int seconds = StrToInt(text);
-    if (seconds < 1) throw Error(QStringLiteral("The interval must be at least 1 second"));
+    bool ok = false;
+    const int seconds = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw ConvertError(QStringLiteral("Export interval: '%1' is not a valid integer value (seconds between rows)")
+                               .arg(text));
+    if (seconds < 1) throw Error(QStringLiteral("Export interval: the interval must be at least 1 second"));
     return seconds;
 }
 
@@ -60,6 +64,7 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     for (int i = 0; i < width; ++i)
         if (flags[static_cast<size_t>(i)] == kWanted) ticked.push_back(i);
 
+    if (request.FileName.trimmed().isEmpty()) throw Error(QStringLiteral("No file name was given for the export"));
     const QString directory = ToSlashes(request.Directory);
     const QString path = (directory.isEmpty() ? QString() : WithSlash(directory)) + request.FileName;
     if (!directory.isEmpty()) EnsureFolder(directory);
@@ -73,16 +78,13 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     const TDateTime start = std::round(request.StartDate);
     const TDateTime end = std::round(request.EndDate + 1);
     const char decimal = static_cast<char>(fs.DecimalSeparator.toLatin1());
-    QFile file(path);
-    if (file.exists() && !file.remove())
-        throw Error(QStringLiteral("Cannot replace %1: %2").arg(path, file.errorString()));
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    // The old file stays until the new one is whole: a kill or a full disk
+    // leaves it as it was.
+    AtomicWriter file(path, WriteRule::UserFile());
     // Written in pieces: a long range at a short interval need not fit in memory.
     constexpr qsizetype kChunk = 1 << 20;
     const auto flush = [&] {
-        if (file.write(out) != out.size())
-            throw Error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        file.Write(out);
         out.clear();
     };
     out.reserve(kChunk + 4096);
@@ -109,7 +111,7 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
         if (out.size() >= kChunk) flush();
     }
     flush();
-    file.close();  // QFile closes on every way out, a throw included
+    file.Commit();
     if (progress) progress(100);
     return path;
 }

@@ -26,14 +26,16 @@ struct TExportRequest {
 };
 
 // The interval text as seconds.  Throws ConvertError for text that is not a
-// whole number and Error for one below 1 second (the grid would not move).
+// whole number and Error for one below 1 second (the grid would not move);
+// both messages begin "Export interval: ".
 int ExportInterval(const QString& text);
 
 // Writes the file and returns its path.  Dates, times and numbers follow fs
 // (the program's formats in effect).  progress gets 0 ... 100 as rows are
 // written.  Throws Error "No data" when the source has no series, and the
-// interval's error before anything is written; Error when the folder or the
-// file cannot be made or written.  An older file of that name is replaced.
+// interval's error before anything is written; Error when no file name is
+// given, or the folder or the file cannot be made or written (the system's
+// reason).  An older file of that name is replaced only by a whole new one.
 QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
                    const std::function<void(int)>& progress = {});
 

@@ -377,7 +377,7 @@ bool TSiteDownload::UpdateSiteFiles() {
 void TSiteDownload::UpdateDataFolder(const QString& folder, const QString& extension) {
     EnsureFolder(folder);
     const QString section = QStringLiteral("Remote ") + extension.toUpper() + QStringLiteral(" Files");
-    TIniFile books(FindFileIgnoringCase(site_.Folder, QStringLiteral("qkfiles.dat")));
+    TIniFile books(FindFileIgnoringCase(site_.Folder, QStringLiteral("qkfiles.dat")), WriteRule::SiteFile());
     const QStringList known = books.ReadSection(section);
     QStringList seen;
     const QString wanted = u'.' + extension.toLower();

@@ -150,7 +150,7 @@ void TMyLogMgr::SaveSeriesNames() {
     TextFile file;
     file.lines = names_;
     try {
-        file.Save(dir_ + kSeriesListFile);
+        file.Save(dir_ + kSeriesListFile, WriteRule::SiteFile());
     } catch (const Error& e) {
         ReportError(e.Message(), kErrorHandled);
     }

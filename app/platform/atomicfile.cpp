@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/error.h"
@@ -61,6 +62,24 @@ bool IsSystemPath(const QString& path) {
     return path.startsWith(QStringLiteral("/dev/")) || path.startsWith(QStringLiteral("/proc/"));
 }
 
+// The descriptor a name of the process's own open files stands for
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N), else -1.  Opening
+// such a name again would start at the file's beginning, truncate it and
+// pass over what the process already wrote there; the descriptor itself
+// writes on where the file stands, as the shell's "> file" and ">> file"
+// expect.
+int OwnDescriptor(const QString& path) {
+    if (path == QStringLiteral("/dev/stdout")) return 1;
+    if (path == QStringLiteral("/dev/stderr")) return 2;
+    for (const QString& prefix : {QStringLiteral("/dev/fd/"), QStringLiteral("/proc/self/fd/")}) {
+        if (!path.startsWith(prefix)) continue;
+        bool ok = false;
+        const int fd = path.mid(prefix.size()).toInt(&ok);
+        return ok && fd >= 0 ? fd : -1;
+    }
+    return -1;
+}
+
 // The name written under rule before links are followed.
 QString NamedPath(const QString& path, const WriteRule& rule) {
     if (!rule.oneFilePerCase || Exists(path)) return path;
@@ -69,10 +88,13 @@ QString NamedPath(const QString& path, const WriteRule& rule) {
 }
 
 // The end of path's chain of links; empty when the chain loops or passes
-// through the system's own folders.
-QString FollowLinks(QString path) {
+// through the system's own folders (viaSystem tells which).
+QString FollowLinks(QString path, bool* viaSystem = nullptr) {
     for (int hop = 0; hop < 40; ++hop) {
-        if (IsSystemPath(path)) return QString();
+        if (IsSystemPath(path)) {
+            if (viaSystem) *viaSystem = true;
+            return QString();
+        }
         if (!IsLink(path)) return path;
         char buf[4096];
         const ssize_t n = ::readlink(Native(path).constData(), buf, sizeof buf - 1);
@@ -118,6 +140,24 @@ void SyncFileSystem(const QString& folder) {
 
 QString AtomicTempPrefix(const QString& path) { return path + QStringLiteral(".tmp-"); }
 
+namespace {
+
+// Why a file of folder could not be written.
+QString FailureReason(int err, const QString& folder, const WriteRule& rule, bool inFolder) {
+    if (inFolder) {
+        const QString kind = rule.oneFilePerCase ? QStringLiteral("the site folder") : QStringLiteral("the folder");
+        if (err == EACCES || err == EPERM || err == EROFS) return QStringLiteral("%1 %2 is read-only").arg(kind, folder);
+        if (err == ENOENT) return QStringLiteral("%1 %2 does not exist").arg(kind, folder);
+    }
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+}  // namespace
+
+QString WriteFailure(const QString& path, int err, const WriteRule& rule, bool inFolder) {
+    return QStringLiteral("Cannot write %1: %2").arg(path, FailureReason(err, FolderOf(path), rule, inFolder));
+}
+
 void RemoveAbandonedTemps(const QString& path) {
     const QString prefix = NameOf(AtomicTempPrefix(path));
     const QString folder = FolderOf(path);
@@ -140,24 +180,40 @@ QString WriteTarget(const QString& path, const WriteRule& rule) {
 }
 
 AtomicWriter::AtomicWriter(const QString& path, const WriteRule& rule) : path_(path), rule_(rule) {
+    if (const int own = OwnDescriptor(path); own >= 0) {
+        direct_ = true;
+        target_ = working_ = path;
+        // What the program printed there comes first.
+        if (own == 1) std::fflush(stdout);
+        if (own == 2) std::fflush(stderr);
+        fd_ = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0) Fail(errno);
+        return;
+    }
     const QString named = NamedPath(path, rule);
     const QByteArray namedNative = Native(named);
     struct stat st;
     bool exists = false;
     if (rule.links == WriteRule::Links::Follow) {
-        // A terminal, a pipe or a device is written directly.
+        // A terminal, a pipe or a device is written directly, and so is a
+        // file reached through the system's own links (a link to
+        // /dev/stdout, which the shell pointed at a file): those links are
+        // never replaced.
         if (::stat(namedNative.constData(), &st) == 0) {
             exists = true;
             if (S_ISDIR(st.st_mode)) Fail(EISDIR);
             if (!S_ISREG(st.st_mode)) direct_ = true;
         }
-        if (direct_) {
-            target_ = working_ = named;
-        } else {
-            const QString end = FollowLinks(named);
-            if (end.isEmpty() && IsLink(named)) Fail(ELOOP);
-            target_ = end.isEmpty() ? named : end;
+        bool viaSystem = false;
+        const QString end = direct_ ? QString() : FollowLinks(named, &viaSystem);
+        if (!direct_ && end.isEmpty() && IsLink(named)) {
+            if (!viaSystem) Fail(ELOOP);
+            direct_ = true;
         }
+        if (direct_)
+            target_ = working_ = named;
+        else
+            target_ = end.isEmpty() ? named : end;
     } else {
         target_ = named;
         if (::lstat(namedNative.constData(), &st) == 0) {
@@ -177,7 +233,7 @@ AtomicWriter::AtomicWriter(const QString& path, const WriteRule& rule) : path_(p
         mode = st.st_mode & 07777;
     QByteArray tmp = Native(AtomicTempPrefix(target_)) + "XXXXXX";
     fd_ = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd_ < 0) Fail(errno);
+    if (fd_ < 0) Fail(errno, true);
     working_ = QFile::decodeName(tmp);
     if (::fchmod(fd_, mode) != 0) Fail(errno);
 }
@@ -186,9 +242,12 @@ AtomicWriter::~AtomicWriter() {
     if (!done_) Discard();
 }
 
-void AtomicWriter::Fail(int err) {
+void AtomicWriter::Fail(int err, bool inFolder) {
     Discard();
-    throw Error(QStringLiteral("Cannot write %1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(err))));
+    // The folder named is the one the file was to be made in: a link's
+    // target's.
+    const QString folder = FolderOf(target_.isEmpty() ? path_ : target_);
+    throw Error(QStringLiteral("Cannot write %1: %2").arg(path_, FailureReason(err, folder, rule_, inFolder)));
 }
 
 void AtomicWriter::Write(QByteArrayView data) {
@@ -208,7 +267,7 @@ void AtomicWriter::Commit() {
         done_ = true;
         return;
     }
-    if (::rename(Native(working_).constData(), Native(target_).constData()) != 0) Fail(errno);
+    if (::rename(Native(working_).constData(), Native(target_).constData()) != 0) Fail(errno, true);
     done_ = true;
     // The rename itself must reach the disk too, or a power cut may bring
     // back the old name.

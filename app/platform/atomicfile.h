@@ -46,9 +46,18 @@ struct WriteRule {
 // differing only in case, or the end of its chain of links.
 QString WriteTarget(const QString& path, const WriteRule& rule = {});
 
+// The message of a failed write of path: "Cannot write <path>: <reason>",
+// the system's reason, or when a file cannot be made in the folder (inFolder)
+// because the folder is read-only or missing, that in plain words ("the site
+// folder /farm/north is read-only" for a site folder, whose files are
+// written under WriteRule::SiteFile or FromServer).
+QString WriteFailure(const QString& path, int err, const WriteRule& rule = {}, bool inFolder = false);
+
 // One file being written.  Nothing is visible at the target until Commit();
 // destroying the writer before that removes the temporary file.  Every
-// failure throws Error "Cannot write <path>: <the system's reason>".
+// failure throws Error with WriteFailure's message.  Devices and the
+// kernel's files (/dev/..., /proc/...) are written where they are, whatever
+// they lead to.
 class AtomicWriter {
 public:
     explicit AtomicWriter(const QString& path, const WriteRule& rule = {});
@@ -70,7 +79,7 @@ public:
     void Discard();
 
 private:
-    [[noreturn]] void Fail(int err);
+    [[noreturn]] void Fail(int err, bool inFolder = false);
 
     QString path_;
     QString target_;

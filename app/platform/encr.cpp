@@ -2,11 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
 #include <nettle/cbc.h>
 #include <nettle/md5.h>
+
+#include "platform/atomicfile.h"
 
 namespace faldmark {
 
@@ -131,10 +132,12 @@ void RemoveFile(const QString& path) {
         throw ECryptError(QStringLiteral("Cannot delete file %1: %2").arg(path, f.errorString()));
 }
 
-void WriteWhole(const QString& path, const QByteArray& data) {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ECryptError(QStringLiteral("Cannot write file %1: %2").arg(path, out.errorString()));
+void WriteWhole(const QString& path, const QByteArray& data, const WriteRule& rule) {
+    try {
+        WriteFileAtomically(path, data, rule);
+    } catch (const Error& e) {
+        throw ECryptError(e.Message());
+    }
 }
 
 }  // namespace
@@ -143,7 +146,7 @@ QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool dec
                             bool* paddingSound) {
     QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error: zero filesize", paddingSound);
     QString output = dest.isEmpty() ? source : dest;
-    WriteWhole(output, plain);
+    WriteWhole(output, plain, WriteRule::UserFile());
     if (deleteSource && output != source) RemoveFile(source);
     if (decryptName) return QString::fromLatin1(DecryptString(output.toLatin1()));
     return output;
@@ -202,6 +205,8 @@ QByteArray TCrypt::EncryptToProtected(const QByteArray& plain) {
     return data;
 }
 
-void TCrypt::EncryptFile(const QByteArray& plain, const QString& dest) { WriteWhole(dest, EncryptToProtected(plain)); }
+void TCrypt::EncryptFile(const QByteArray& plain, const QString& dest) {
+    WriteWhole(dest, EncryptToProtected(plain), WriteRule::UserFile());
+}
 
 }  // namespace faldmark

@@ -55,9 +55,9 @@ void TErrorLog::AppendToFile(const QString& line) {
     entry.format = format_;
     entry.format.bom = false;
     entry.format.finalLineEnd = true;
-    entry.lines = {line};
-    QByteArray bytes = entry.Bytes();
-    if (lastLineOpen_) bytes.prepend(format_.crlf ? "\r\n" : "\n");
+    // A last line left without its end gets it first, in the file's encoding.
+    entry.lines = lastLineOpen_ ? QStringList{QString(), line} : QStringList{line};
+    const QByteArray bytes = entry.Bytes();
     const int fd = ::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     // A log that cannot be written now is still written whole when it is
     // closed, and that failure is reported then.

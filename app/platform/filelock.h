@@ -5,13 +5,17 @@
 
 #include <QString>
 
+#include "platform/atomicfile.h"
+
 namespace faldmark {
 
 class FileLock {
 public:
-    // Waits for the lock; throws Error naming the lock file when it cannot
-    // be opened or locked.
-    explicit FileLock(const QString& guardedPath);
+    // Waits for the lock.  Throws Error when it cannot be opened or locked:
+    // a lock that cannot be made in a read-only folder says so as a write
+    // of the guarded file under rule does (WriteFailure), any other failure
+    // names the lock file.
+    explicit FileLock(const QString& guardedPath, const WriteRule& rule = {});
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

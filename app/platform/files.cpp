@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/error.h"
 #include "util/files.h"
@@ -70,6 +71,25 @@ QString PrintableName(const QString& name) {
     }
     return out;
 }
+
+TNewFolders::~TNewFolders() {
+    if (kept_) return;
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) QDir().rmdir(*it);
+}
+
+void TNewFolders::Ensure(const QString& folder) {
+    QStringList missing;
+    for (QString level = QDir::cleanPath(folder); !level.isEmpty() && !DirectoryExists(level);) {
+        missing.prepend(level);
+        const QString parent = QFileInfo(level).path();
+        if (parent == level) break;
+        level = parent;
+    }
+    EnsureFolder(folder);
+    made_ << missing;
+}
+
+bool TNewFolders::Made(const QString& folder) const { return made_.contains(QDir::cleanPath(folder)); }
 
 void EnsureFolder(const QString& path) {
     if (DirectoryExists(path)) return;

@@ -32,4 +32,24 @@ QString PrintableName(const QString& name);
 // folder <path>: <reason>" when that fails.
 void EnsureFolder(const QString& path);
 
+// The folders one piece of work makes, removed again (those still empty)
+// unless the work is kept, so that a failed command leaves no folder behind.
+class TNewFolders {
+public:
+    TNewFolders() = default;
+    TNewFolders(const TNewFolders&) = delete;
+    TNewFolders& operator=(const TNewFolders&) = delete;
+    ~TNewFolders();
+
+    // EnsureFolder, remembering the levels it made.
+    void Ensure(const QString& folder);
+    // Whether folder was made here.
+    bool Made(const QString& folder) const;
+    void Keep() { kept_ = true; }
+
+private:
+    QStringList made_;
+    bool kept_ = false;
+};
+
 }  // namespace faldmark

@@ -114,7 +114,7 @@ void ConvertDatesInFolder(const QString& folder, const QString& extension) {
             fields[0] = QString::fromStdString(rillog::FormatIsoDate(date));
             file.lines[i] = JoinCommaText(fields);
         }
-        file.Save(path);
+        file.Save(path, WriteRule::SiteFile());
     }
 }
 

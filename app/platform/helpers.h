@@ -45,7 +45,8 @@ int VersionNumber(const QString& fileVersion);
 // Rewrites column 0 of every data file folder + "*." + extension (all but
 // the heading line) as a "yyyy-mm-dd" date when it reads as a date in the
 // user's formats but not in the formats in effect.  A line that does not
-// read either way stays as it is.
+// read either way stays as it is.  The folders are a site's: files are
+// written as site files (WriteRule::SiteFile()).
 void ConvertDatesInFolder(const QString& folder, const QString& extension);
 
 }  // namespace faldmark

@@ -6,12 +6,14 @@
 #include <time.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/filelock.h"
+#include "platform/files.h"
 #include "util/textutil.h"
 
 namespace faldmark {
@@ -23,7 +25,18 @@ bool HasLineBreak(const QString& s) { return s.contains(u'\n') || s.contains(u'\
 
 }  // namespace
 
-TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
+TIniFile::TIniFile(const QString& fileName, const WriteRule& rule) : fileName_(fileName), rule_(rule) {
+    // In a site folder the file is read under the name it has on disk, the
+    // one its writes replace.
+    if (rule_.oneFilePerCase) {
+        const QFileInfo info(fileName);
+        fileName_ = FindFileIgnoringCase(info.path(), info.fileName());
+    }
+}
+
+QString TIniFile::Where(const QString& section, const QString& key) const {
+    return QStringLiteral("%1 [%2] %3").arg(fileName_, section.trimmed(), key.trimmed());
+}
 
 TIniFile::Stamp TIniFile::StampOf(const struct stat& st) { return FileStamp::Of(st); }
 
@@ -207,12 +220,15 @@ double TIniFile::ReadFloat(const QString& section, const QString& key, double de
 }
 
 void TIniFile::Change(const std::function<bool()>& edit) {
-    FileLock lock(fileName_);
-    RemoveAbandonedTemps(fileName_);
+    // Every writer of the file, by whatever name or link, takes the one lock
+    // beside the file written.
+    const QString target = WriteTarget(fileName_, rule_);
+    FileLock lock(target, rule_);
+    RemoveAbandonedTemps(target);
     Reload();
     if (!edit()) return;
     const QByteArray bytes = file_.Bytes();
-    WriteFileAtomically(fileName_, bytes);
+    WriteFileAtomically(fileName_, bytes, rule_);
     bytes_ = bytes;
     stamp_ = CurrentStamp();
     recent_ = true;

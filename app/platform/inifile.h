@@ -12,7 +12,8 @@
 //   other line, comment, the encoding and the line ends stay as they were.
 //
 // Several programs may use one file at once.  Each write is a
-// read-modify-write under an exclusive lock (a flock on fileName + ".lock"):
+// read-modify-write under an exclusive lock (a flock on the file written +
+// ".lock", beside a link's target where the name is a link):
 // the file is read again, changed and replaced at once through a temporary
 // file, so no writer loses another's change.  Reads take no lock; they use
 // the lines read last while the file's identity and stamp are unchanged and
@@ -36,8 +37,14 @@ namespace faldmark {
 
 class TIniFile {
 public:
-    explicit TIniFile(const QString& fileName);
+    // Written under rule (atomicfile.h): WriteRule::SiteFile() for the files
+    // of a site folder, which are then read under their name on disk
+    // whatever its case.
+    explicit TIniFile(const QString& fileName, const WriteRule& rule = WriteRule::UserFile());
     const QString& FileName() const { return fileName_; }
+    // "<file> [section] key": where a value came from, for the message of a
+    // value that cannot be used.
+    QString Where(const QString& section, const QString& key) const;
 
     bool SectionExists(const QString& section) const;
     bool ValueExists(const QString& section, const QString& key) const;
@@ -103,6 +110,7 @@ private:
     static Stamp StampOf(const struct stat& st);
 
     QString fileName_;
+    WriteRule rule_;
     mutable TextFile file_;
     mutable QByteArray bytes_;  // the file as last read or written
     mutable std::vector<Section> sections_;

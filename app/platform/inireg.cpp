@@ -78,8 +78,10 @@ void TIniReg::WriteBinary(const QString& name, const QByteArray& bytes) {
 void TIniReg::WriteBool(const QString& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
 void TIniReg::WrongType(const RegValue& v, const char* wanted) const {
-    throw RegistryError(QStringLiteral("Invalid data type for '%1': %2 is stored under %3, %4 was expected")
-                            .arg(v.name, v.KindName(), FullPath(), QLatin1String(wanted)));
+    // The settings file, its section and the value, so that it can be found
+    // and mended by hand.
+    throw RegistryError(QStringLiteral("Invalid data type for '%1': %2 is stored under %3 in %4, %5 was expected")
+                            .arg(v.name, v.KindName(), FullPath(), file_.Path(), QLatin1String(wanted)));
 }
 
 double TIniReg::ReadFloat(const QString& name, double def) const {

@@ -133,15 +133,19 @@ std::unique_ptr<FileLock> LockForWriting(Store& s, const QString& path) {
             throw RegistryError(QStringLiteral("Cannot create the folder %1 for the settings").arg(folder));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
+    // One lock for every writer of the file, beside the file written (a
+    // link's target: users keep the settings as a link into a dotfiles
+    // folder).
+    const QString target = WriteTarget(path);
     std::unique_ptr<FileLock> lock;
     try {
-        lock = std::make_unique<FileLock>(path);
+        lock = std::make_unique<FileLock>(target);
     } catch (const RegistryError&) {
         throw;
     } catch (const Error& e) {
         throw RegistryError(e.Message());
     }
-    RemoveAbandonedTemps(path);
+    RemoveAbandonedTemps(target);
     Refresh(s, path);
     return lock;
 }

@@ -1,6 +1,7 @@
-// 8-bit text from Windows machines: site files, INI files and CSV files are
-// UTF-8 when they are valid UTF-8, else Windows-1252 (the ANSI code page of
-// the machines that wrote them).
+// Text from Windows machines: site files, INI files and CSV files are UTF-8
+// when they are valid UTF-8, else Windows-1252 (the ANSI code page of the
+// machines that wrote them).  Notepad's "Unicode" files are UTF-16 and begin
+// with a byte-order mark.
 #pragma once
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 
 namespace faldmark {
 
-enum class TextEncoding { Utf8, Windows1252 };
+enum class TextEncoding { Utf8, Windows1252, Utf16LE, Utf16BE };
 
 bool IsValidUtf8(QByteArrayView bytes);
 // Every byte has a character: the five bytes Windows-1252 leaves undefined

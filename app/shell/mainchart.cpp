@@ -13,6 +13,7 @@
 #include "charts/chartframe.h"
 #include "charts/chartplot.h"
 #include "charts/chartset.h"
+#include "commands/pdfprintout.h"
 #include "commands/reportprinter.h"
 #include "platform/commandline.h"
 #include "platform/error.h"
@@ -168,7 +169,9 @@ void TForm1::PrintChart(bool automatic) {
         }
     }
     if (!chosen && !DialogQuestions().ChoosePrinter(this, printer)) return;
-    chartFrm_->PrintTo(printer);
+    // Printed to a file: the old file is replaced only by a whole one.
+    TPdfPrintout printout(printer);
+    if (chartFrm_->PrintTo(printer)) printout.Finish();
 }
 
 void TForm1::ChartEditClick() {

@@ -5,6 +5,7 @@
 
 #include "airspace/airspace.h"
 #include "commands/exportdlg.h"
+#include "commands/pdfprintout.h"
 #include "commands/reportlayout.h"
 #include "commands/reportprinter.h"
 #include "commands/reporttext.h"
@@ -35,7 +36,10 @@ void TForm1::PrintReport1Click() {
     std::vector<int> widths;
     for (int c = 0; c < grid_->columnCount(); ++c) widths.push_back(grid_->columnWidth(c));
     try {
+        // Printed to a file: the old file is replaced only by a whole one.
+        TPdfPrintout printout(printer);
         PrintReportGrid(printer, ReportPrintTitle(*airspace), ShownRows(*airspace, airspace->Grid), widths);
+        printout.Finish();
     } catch (const Error& e) {
         ShowMessage(e.Message(), MessageKind::Warning);
     }

@@ -90,11 +90,17 @@ void TForm1::SitesComboChange() {
     const QString name = reg.DisplayName();
 
     if (!reg.SiteFilesPresent) {
-        if (reg.ServerIndex >= 0)
+        if (!reg.SiteFilesProblem.isEmpty()) {
+            // A site.ini is there: a download could replace it, so none is
+            // advised; the user is told what is wrong instead.
+            ShowMessage(QStringLiteral("Unable to open ") + name + QStringLiteral(": ") + reg.SiteFilesProblem,
+                        MessageKind::Information);
+        } else if (reg.ServerIndex >= 0) {
             ShowMessage(QStringLiteral("Unable to open ") + name +
                             QStringLiteral(" due to missing site files. Choose Data Download to retrieve ") +
                             QStringLiteral("the latest site files and data from the Vostrel server"),
                         MessageKind::Information);
+        }
         DeselectSite();
         suppressPageChange_ = false;
         return;

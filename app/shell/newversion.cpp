@@ -18,8 +18,11 @@ QString FindNewVersion(const QString& dropFolder, int ownVersion) {
     const QString digits = name.mid(3, 4);
     bool ok = false;
     int version = digits.toInt(&ok, 10);
-    if (!ok) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digits));
     const QString path = dropFolder + name;
+    if (!ok)
+        throw ConvertError(QStringLiteral("%1: '%2' is not a valid integer value (a new program's name is \"qkv\", "
+                                          "its four-digit version and \".exe\")")
+                               .arg(path, digits));
     if (ownVersion < version) return path;
     QFile::remove(path);
     return QString();

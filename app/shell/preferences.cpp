@@ -29,10 +29,10 @@ void WriteWhenGiven(TIniReg& settings, const char* name, const QString& value) {
 
 }  // namespace
 
-int IntegerOfField(const QString& text) {
+int IntegerOfField(const QString& text, const QString& field) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
-    if (!ok) throw Error(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+    if (!ok) throw Error(field + QStringLiteral(": '") + text + QStringLiteral("' is not a valid integer value"));
     return value;
 }
 
@@ -118,7 +118,7 @@ void SavePreferences(const TPreferenceValues& v, bool logTimeChanged, TIniReg& s
                              TScreen::MessageKind::Warning);
     }
 
-    const int offset = IntegerOfField(v.GMTOffset);
+    const int offset = IntegerOfField(v.GMTOffset, QStringLiteral("Offset (from GMT)"));
     settings.WriteBool(S("UseLogTime"), v.UseLogTime);
     settings.WriteInteger(S("GMTOffset"), offset);
     inUse.UseLogTime = v.UseLogTime;

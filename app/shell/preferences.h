@@ -101,8 +101,8 @@ void ChangeMainLogDir(const QString& typed, TIniReg& settings, TPreferencesHost&
 // there is one.
 void ApplyHttpSettings(TPreferencesHost& host);
 
-// A whole number as typed in a field (blanks around it allowed); throws
-// Error "'text' is not a valid integer value" for anything else.
-int IntegerOfField(const QString& text);
+// A whole number as typed in the field (blanks around it allowed); throws
+// Error "<field>: 'text' is not a valid integer value" for anything else.
+int IntegerOfField(const QString& text, const QString& field);
 
 }  // namespace faldmark

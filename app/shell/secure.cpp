@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/files.h"
@@ -39,36 +39,6 @@ public:
 
 private:
     QStringList names_;
-};
-
-// The folders one import makes, removed again (when still empty) unless the
-// import is kept, so that a refused package leaves nothing behind.
-class TNewFolders {
-public:
-    TNewFolders() = default;
-    TNewFolders(const TNewFolders&) = delete;
-    TNewFolders& operator=(const TNewFolders&) = delete;
-    ~TNewFolders() {
-        if (kept_) return;
-        for (auto it = made_.rbegin(); it != made_.rend(); ++it) QDir().rmdir(*it);
-    }
-
-    void Ensure(const QString& folder) {
-        QStringList missing;
-        for (QString level = QDir::cleanPath(folder); !level.isEmpty() && !DirectoryExists(level);) {
-            missing.prepend(level);
-            const QString parent = QFileInfo(level).path();
-            if (parent == level) break;
-            level = parent;
-        }
-        EnsureFolder(folder);
-        for (const QString& level : missing) made_.push_back(level);
-    }
-    void Keep() { kept_ = true; }
-
-private:
-    std::vector<QString> made_;
-    bool kept_ = false;
 };
 
 // The stored Path of a site, or "" when it has none.
@@ -248,16 +218,16 @@ TSiteDataPackage TSecure::ProcessSiteData(const QString& file, const QString& ba
     // when all are written: a failure leaves no file of the package behind.
     TNewFolders folders;
     folders.Ensure(siteFolder);
-    std::vector<std::unique_ptr<QSaveFile>> staged;
+    // The names come from the package: a link in the way is replaced, never
+    // followed.
+    std::vector<std::unique_ptr<AtomicWriter>> staged;
     for (const TPlacedFile& p : placed) {
         folders.Ensure(p.folder);
-        auto out = std::make_unique<QSaveFile>(p.path);
-        if (!out->open(QIODevice::WriteOnly) || out->write(p.file->Content) != p.file->Content.size())
-            throw Error(QStringLiteral("Cannot write file %1: %2").arg(p.path, out->errorString()));
+        auto out = std::make_unique<AtomicWriter>(p.path, WriteRule::FromServer());
+        out->Write(p.file->Content);
         staged.push_back(std::move(out));
     }
-    for (const auto& out : staged)
-        if (!out->commit()) throw Error(QStringLiteral("Cannot write file %1: %2").arg(out->fileName(), out->errorString()));
+    for (const auto& out : staged) out->Commit();
     folders.Keep();
 
     const QString section = TIniReg::SectionOf(SiteKey(package.SiteName));

@@ -33,8 +33,9 @@ bool TakeOverFile(const QString& fromFolder, const QString& name, const QString&
     if (!FileExists(from)) return false;
     try {
         EnsureFolder(toFolder);
-        // The old file is replaced only by a complete copy.
-        CopyFileAtomically(from, WithSlash(toFolder) + name);
+        // The old file is replaced only by a complete copy; the file is a
+        // package from outside, so a link in the way is replaced.
+        CopyFileAtomically(from, WithSlash(toFolder) + name, WriteRule::FromServer());
     } catch (const Error&) {
         return false;
     }

@@ -27,7 +27,8 @@ QString SubFolder(const QString& siteFolder, const QString& name) {
 // Copies, then deletes the dropped file; true when it was moved.
 bool Move(const QString& source, const QString& destFolder, const QString& destName) {
     try {
-        CopyFileAtomically(source, FindFileIgnoringCase(destFolder, destName));
+        // Dropped files come from outside: a link in the way is replaced.
+        CopyFileAtomically(source, FindFileIgnoringCase(destFolder, destName), WriteRule::FromServer());
     } catch (const Error& e) {
         ReportError(QStringLiteral("Dropped file %1 not imported: %2").arg(source, e.Message()), kErrorHandled);
         return false;

@@ -21,10 +21,12 @@ namespace {
 
 // A number box that does not hold an integer stops "Go", as the
 // conversion of any other number field does.
-int ReadInteger(const QLineEdit* box) {
+int ReadInteger(const QLineEdit* box, int number) {
     bool ok = false;
     const int value = box->text().trimmed().toInt(&ok);
-    if (!ok) throw ConvertError(QStringLiteral("'%1' is not a valid integer value").arg(box->text()));
+    if (!ok)
+        throw ConvertError(
+            QStringLiteral("Number box %1: '%2' is not a valid integer value").arg(number).arg(box->text()));
     return value;
 }
 
@@ -100,7 +102,7 @@ void TFrmI2S::ButtGoClick() {
     }
     draw_ = TBallDraw();
     try {
-        for (const QLineEdit* box : boxes_) ReadInteger(box);
+        for (size_t i = 0; i < boxes_.size(); ++i) ReadInteger(boxes_[i], static_cast<int>(i) + 1);
     } catch (const Error& e) {
         Screen().ShowMessage(e.Message(), TScreen::MessageKind::Warning);
         return;

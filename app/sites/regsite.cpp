@@ -1,5 +1,7 @@
 #include "sites/regsite.h"
 
+#include <QFileInfo>
+
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/helpers.h"
@@ -7,6 +9,20 @@
 #include "sites/dropimport.h"
 
 namespace faldmark {
+
+namespace {
+
+// Nothing but [Site] SiteID (or nothing at all).
+bool HoldsOnlySiteID(const TIniFile& ini) {
+    for (const QString& section : ini.ReadSections()) {
+        if (section.compare(QStringLiteral("Site"), Qt::CaseInsensitive) != 0) return false;
+        for (const QString& key : ini.ReadSection(section))
+            if (key.compare(QStringLiteral("SiteID"), Qt::CaseInsensitive) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 TRegSite::TRegSite(const QString& name, const QString& dropFolder, const RegistryFile& registry,
                    const QStringList& otherSiteIds)
@@ -24,13 +40,31 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
     ImportDroppedFiles(dropFolder, SiteID, Folder, Path, otherSiteIds);
 
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
-    if (FileExists(siteIni)) {
-        TIniFile ini(siteIni);
-        SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
-        ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
-        SiteFilesPresent = FileExists(FindFileIgnoringCase(Folder, ProcID + QStringLiteral(".ste")));
-    } else {
-        SiteVersion = -1;
+    SiteVersion = -1;
+    if (QFileInfo::exists(siteIni)) {
+        bool onlySiteID = false;
+        try {
+            if (QFileInfo(siteIni).isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
+            TIniFile ini(siteIni);
+            SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
+            ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
+            onlySiteID = HoldsOnlySiteID(ini);
+        } catch (const Error& e) {
+            // Listed all the same, so that the user learns why it does not open.
+            SiteFilesProblem = QStringLiteral("its site.ini cannot be read: ") + e.Message();
+        }
+        if (SiteFilesProblem.isEmpty()) {
+            SiteFilesPresent = !ProcID.isEmpty() && FileExists(FindFileIgnoringCase(Folder, ProcID + QStringLiteral(".ste")));
+            // A site.ini holding only its SiteID is what adding a site by
+            // name makes: the first download brings the site files, and
+            // nothing of the user's is lost when it replaces that site.ini.
+            if (ProcID.isEmpty()) {
+                if (!onlySiteID)
+                    SiteFilesProblem = QStringLiteral("its site.ini %1 names no site file: [Site] has no ProcID").arg(siteIni);
+            } else if (!SiteFilesPresent) {
+                SiteFilesProblem = QStringLiteral("its site file %1.ste is missing from %2").arg(ProcID, Folder);
+            }
+        }
     }
 
     ServerIndex = Reg.ReadInteger(QStringLiteral("ServerIndex"), 0);

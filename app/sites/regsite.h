@@ -60,6 +60,12 @@ public:
     TDateTime LastQKDDownload = 0;
     // site.ini and ProcID + ".ste" are both in the folder.
     bool SiteFilesPresent = false;
+    // Why the site files are not usable although site.ini is there (it
+    // cannot be read, names no ProcID, or the site file is missing), as
+    // "its site.ini cannot be read: ..."; empty when site.ini is missing or
+    // holds only the SiteID (a download brings the site files) or all is
+    // well.
+    QString SiteFilesProblem;
     // From the server's access file (download); 0 and empty until checked.
     uint32_t AccessFlags = 0;
     QString FileKey;

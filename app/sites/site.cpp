@@ -1,6 +1,7 @@
 #include "sites/site.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstdlib>
 
 #include "expr/evalstate.h"
@@ -39,17 +40,18 @@ TDateTime SiteTimeOffset(bool useLogTime, int gmtOffsetHours) {
 TSite::TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates, const RegistryFile& registry)
     : Folder(WithSlash(ToSlashes(folder))), state_(state), registry_(registry) {
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
+    if (QFileInfo(siteIni).isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
     if (!FileExists(siteIni)) throw Error(QStringLiteral("No site.ini file found"));
 
-    SiteIni = std::make_unique<TIniFile>(siteIni);
+    SiteIni = std::make_unique<TIniFile>(siteIni, WriteRule::SiteFile());
     const QString ownTemplates = FindFileIgnoringCase(Folder, QStringLiteral("qkt.dat"));
     if (FileExists(ownTemplates)) {
-        ownTemplates_ = std::make_unique<TIniFile>(ownTemplates);
+        ownTemplates_ = std::make_unique<TIniFile>(ownTemplates, WriteRule::SiteFile());
         templates_ = ownTemplates_.get();
     } else {
         templates_ = sharedTemplates;
     }
-    UserIni = std::make_unique<TIniFile>(FindFileIgnoringCase(Folder, QStringLiteral("qkuser.ini")));
+    UserIni = std::make_unique<TIniFile>(FindFileIgnoringCase(Folder, QStringLiteral("qkuser.ini")), WriteRule::SiteFile());
 
     ModelDir = WorkingFolder(Folder, QStringLiteral("mdldata"));
     CsvDir = WorkingFolder(Folder, QStringLiteral("csvdata"));
@@ -85,6 +87,12 @@ TSite::~TSite() {
 }
 
 QString TSite::Caption() const { return Capitalise(QDir(Folder).dirName()); }
+
+WriteRule TSite::WriteRuleFor(const QString& path) const {
+    const QString folder = QDir::cleanPath(QDir(Folder).absolutePath());
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return file.startsWith(folder + u'/') ? WriteRule::SiteFile() : WriteRule::UserFile();
+}
 
 std::unique_ptr<TMyLogMgr> TSite::SingleSourceLogMgr(const QString& line) const {
     return std::make_unique<TMyLogMgr>(Folder, ProcID, QStringList{line}, false);

@@ -72,6 +72,10 @@ public:
 
     // The site folder's name as captions show it.
     QString Caption() const;
+    // How the file at path is written: inside the site folder as a site
+    // file (one file per name whatever its case), elsewhere as a file the
+    // user named.
+    WriteRule WriteRuleFor(const QString& path) const;
     // The site's own qkt.dat, else the shared templates; null when neither.
     TIniFile* Templates() const { return templates_; }
     bool OwnsTemplates() const { return ownTemplates_ != nullptr; }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "platform/registryfile.h"
 
@@ -20,9 +21,17 @@ struct TAddedSite {
     QString Folder() const { return Path + Name; }
 };
 
+// Every registered site (its Name as the key is spelt), in the order of the
+// settings file.
+std::vector<TAddedSite> RegisteredSites(const RegistryFile& registry = RegistryFile());
 // Path + name of every registered site, without a closing "/", in the
 // order of the settings file.
 QStringList RegisteredSiteFolders(const RegistryFile& registry = RegistryFile());
+
+// Why name (blanks around it ignored) cannot name a new site, "" when it
+// can: it is empty, "." or "..", holds "/", "\" or a control character, or
+// is "bin" in any case (the rules the Add/Remove Sites window follows).
+QString SiteNameProblem(const QString& name);
 
 // Whether the sub-folder name of folder could be added: it is not named
 // "bin" (any case), it holds a site.ini (any case) and it is not one of
@@ -32,14 +41,18 @@ bool IsCandidateSite(const QString& folder, const QString& name, const QStringLi
 // paths without a closing "/", sorted.
 QStringList CandidateSites(const QString& folder, const QStringList& currentSites);
 
-// Registers the site named name in the main logging directory: makes the
-// folder when it is missing and writes [Site] SiteID to its site.ini (the
-// one it holds, else name).  Throws Error when the name is not a plain
-// folder name or the folder cannot be made; nothing is registered then.
+// Registers the site named name (blanks around it dropped) in the main
+// logging directory: makes the folder when it is missing (a folder of that
+// name in another case is the site's folder) and writes [Site] SiteID to
+// its site.ini (the one it holds, else name).  Throws Error, and changes
+// nothing, when the name breaks a rule of SiteNameProblem, is registered
+// already in any case, or a file cannot be written (what it made is
+// removed again).
 TAddedSite AddNewSite(const QString& mainLogDir, const QString& name, const RegistryFile& registry = RegistryFile());
 // Registers an existing site folder with the SiteID of its site.ini ("" when
 // it has none).  Throws Error when the folder is no candidate: missing,
-// named bin, without site.ini, or registered already.
+// named bin, without site.ini, or a site of its name (in any case) is
+// registered already.
 TAddedSite AddSiteFolder(const QString& folder, const RegistryFile& registry = RegistryFile());
 // Deletes the key of the site of that name (ignoring case); the folder and
 // its files stay.  False when no such site is registered.

@@ -26,9 +26,11 @@ void IniReader::Parse(std::string_view text) {
     Section* current = nullptr;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t eol = text.find('\n', pos);
+        // CR LF, LF and a CR alone end a line (the blank line between the
+        // CR and LF of CR LF is passed over with the other blank lines).
+        size_t eol = text.find_first_of("\r\n", pos);
         if (eol == std::string_view::npos) eol = text.size();
-        std::string_view line = Trim(text.substr(pos, eol - pos));  // also drops the CR of CR LF
+        std::string_view line = Trim(text.substr(pos, eol - pos));
         pos = eol + 1;
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {

@@ -24,7 +24,8 @@ bool SameText(std::string_view a, std::string_view b);
 // Windows-1252 (the five codes it leaves undefined read as Latin-1).
 bool IsValidUtf8(std::string_view s);
 std::string Cp1252ToUtf8(std::string_view s);
-// The bytes of a text file as UTF-8, a leading byte-order mark dropped.
+// The bytes of a text file as UTF-8, a leading byte-order mark dropped; a
+// file that begins with a UTF-16 mark is read as UTF-16.
 std::string TextToUtf8(std::string_view bytes);
 
 // Removes characters of code 32 or less at both ends.

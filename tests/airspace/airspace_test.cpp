@@ -45,11 +45,14 @@ TEST(Airspace, NameCodeAndReportColumnsFromSiteIniOrTemplates) {
     EXPECT_EQ(h2.ReportCols, (QStringList{"Temp", "Missing", "Broken", "Bad", "Table", "", "Tmpl", "Prop"}));
     QStringList items;
     for (const auto& item : h2.ReportItems) items << item->Name;
-    // A missing definition is logged; a broken block, an unusable expression
-    // and a table of a series the site lacks are left out without a word.
+    // A missing definition is logged; a broken block and a table of a series
+    // the site lacks are left out and logged with where they are defined; an
+    // unusable expression is left out.
     EXPECT_EQ(items, (QStringList{"Temp", "Tmpl", "Prop"}));
     EXPECT_TRUE(f.Logged("{Handled} Cannot find report column Missing"));
-    EXPECT_FALSE(f.Logged("Broken"));
+    EXPECT_TRUE(f.Logged("{Handled} " + Q(f.Folder()) +
+                         "site.ini [Report Columns] Broken, parameter 4: 'x' is not a valid integer value"));
+    EXPECT_TRUE(f.Logged("site.ini [Report Columns] Table, "));
     EXPECT_TRUE(f.screen.messages.isEmpty());
     QStringList series;
     for (const auto& s : h2.SeriesList) series << QString::fromStdString(s->Name);

@@ -202,3 +202,34 @@ TEST(Batch, SavedAsAModelAndReadBackAsModelValues) {
     EXPECT_EQ(g.screen.messages.last(), "No batch series are marked for export");
     EXPECT_FALSE(std::filesystem::exists((g.site->ModelDir + "x.mdl").toStdString()));
 }
+
+TEST(Batch, AFileWhoseNameDiffersOnlyInCaseIsTheOneReplaced) {
+    // The site folders come from Windows, where H145292.bch and h145292.bch
+    // are one file: a downloaded batch in lower case is the batch an update
+    // rewrites, and so is a model file of the site's model folder.
+    SiteFixture f;
+    WriteData(f);
+    f.dir.Write("farm/batches/h145292.bch", "Date,A\n2024-01-01,7\n2024-01-02,7\n");
+    f.dir.Write("farm/mdldata/h12024-01-01.MDL", "downloaded");
+    f.Open();
+    TAirspace& a = f.Airspace();
+    a.MakeCurrent();
+    a.Batches = a.LoadBatches();
+    ASSERT_EQ(a.Batches.size(), 1u);
+    ASSERT_TRUE(a.UpdateBatch(*a.Batches[0]));
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(f.Folder() + "batches"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"h145292.bch"});
+    EXPECT_EQ(Lines(f.Folder() + "batches/h145292.bch")[1], "2024-01-01,1.00,384.00,50.00");
+    ASSERT_EQ(a.Batches.size(), 1u);
+    EXPECT_EQ(a.Batches[0]->Cells.value(1), "1.5 C");
+
+    ASSERT_TRUE(a.SaveBatchAsModel(*a.Batches[0], f.site->ModelDir + a.ModelFileName(*a.Batches[0])));
+    names.clear();
+    for (const auto& e : std::filesystem::directory_iterator(f.Folder() + "mdldata"))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"h12024-01-01.MDL"});
+    EXPECT_EQ(Lines(f.Folder() + "mdldata/h12024-01-01.MDL")[0], "Date,Time,AModel,Water");
+}

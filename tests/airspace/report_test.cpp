@@ -187,3 +187,15 @@ TEST(Report, ColumnWidthsComeFromQkuserIni) {
     h1.SaveColWidths(4);
     EXPECT_EQ(f.site->UserIni->ReadString("House 1 ", "GridCols", ""), "128,70,64,64");
 }
+
+TEST(Report, AColumnWhoseParametersDoNotReadIsLeftOutAndTheLogSaysWhereItIsDefined) {
+    SiteFixture f;
+    f.WriteSiteIni("ReportCols=A,B\n", {"House 1 (H1)"},
+                   "[Report Columns]\nA=@AVE(#A)[1,C,,,,]\nB=@AVE(#A)[1,C,,x4,,]\n");
+    f.WriteCsv({"H1A"}, Day(2024, 1, 1), 96 * 2, [](size_t, int) { return std::string("1"); });
+    f.Open();
+    ASSERT_EQ(f.Airspace().ReportItems.size(), 1u);
+    EXPECT_EQ(f.Airspace().ReportItems[0]->Name, "A");
+    EXPECT_TRUE(f.Logged(Q(f.Folder()) + "site.ini [Report Columns] B, parameter 4: 'x4' is not a valid integer value"))
+        << f.log.Lines().join("\n").toStdString();
+}

@@ -155,7 +155,7 @@ TEST_F(SmallSite, ExportWritesTheChosenSeriesAndRefusesWhatItCannotDo) {
     struct Case {
         std::string args, message;
     } cases[] = {
-        {"--from 2025-03-02 --to 2025-03-02 --interval 1.5", "'1.5' is not a valid integer value"},
+        {"--from 2025-03-02 --to 2025-03-02 --interval 1.5", "Export interval: '1.5' is not a valid integer value"},
         {"--from 2025-03-02 --to 2025-03-02 --series H1TEMP,NOPE", "The site has no series NOPE"},
         {"--from 2025-03-02 --to 2025-03-01", "--to lies before --from"},
     };

@@ -50,3 +50,19 @@ TEST(RestoreDefaults, OnYesTheUserSettingsAreGoneAndOnNoTheyStay) {
     site.UserIni->WriteString(section, key, QStringLiteral("80"));
     EXPECT_EQ(TIniFile(Q(f.Folder() + "qkuser.ini")).ReadString(section, key, QString()), QStringLiteral("80"));
 }
+
+TEST(RestoreDefaults, AUsersLinkStaysAndItsFileIsEmptied) {
+    // qkuser.ini kept as a link into a dotfiles folder: the settings go, the
+    // link stays, and the settings made afterwards land in the same file.
+    SiteFixture f;
+    WriteSite(f);
+    f.dir.Write("dotfiles/qkuser.ini", "[House 1]\nGridCols=120,64,64\n");
+    std::filesystem::create_symlink(f.dir.path() + "dotfiles/qkuser.ini", f.Folder() + "qkuser.ini");
+    TSite& site = f.Open();
+    f.screen.answers = {TScreen::Answer::Yes};
+    EXPECT_TRUE(RestoreDefaults(site));
+    EXPECT_TRUE(std::filesystem::is_symlink(f.Folder() + "qkuser.ini"));
+    EXPECT_EQ(ReadBytes(f.dir.path() + "dotfiles/qkuser.ini"), "");
+    site.UserIni->WriteString(QStringLiteral("House 1"), QStringLiteral("GridCols"), QStringLiteral("80"));
+    EXPECT_EQ(ReadBytes(f.dir.path() + "dotfiles/qkuser.ini"), "[House 1]\nGridCols=80\n");
+}

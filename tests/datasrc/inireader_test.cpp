@@ -22,6 +22,10 @@ TEST(TextToUtf8, KeepsUtf8AndConvertsWindows1252) {
         {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // overlong UTF-8 is not UTF-8
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},          // nor is a surrogate
         {"ab\xC3", "ab\xC3\x83"},                                  // nor a cut sequence
+        // Notepad's "Unicode", either byte order; a surrogate pair is one
+        // character, a lone one the replacement character.
+        {std::string("\xFF\xFEP\0\xE4\0\x3D\xD8\x00\xDE", 10), "P\xC3\xA4\xF0\x9F\x98\x80"},
+        {std::string("\xFE\xFF\0P\xD8\x3D\0x", 8), "P\xEF\xBF\xBDx"},
     };
     for (const Case& c : cases) EXPECT_EQ(TextToUtf8(c.bytes), c.utf8) << c.bytes;
 }
@@ -183,4 +187,18 @@ TEST(RegReader, RegistryFileLocation) {
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("FALDMARK_REGISTRY");
     EXPECT_EQ(RegistryFilePath(), "/home/anna/.config/faldmark/registry.reg");
+}
+
+TEST(IniReader, UnicodeAndCrLineEndsReadLikeAnyOther) {
+    using namespace std::string_literals;
+    for (const std::string& bytes : {"[DataSources]\rDS1=,*.qkd,1.ste,ste\rDS2=csv,*.csv,,csv\r"s,
+                                     "\xFF\xFE[\0D\0a\0t\0a\0S\0o\0u\0r\0c\0e\0s\0]\0\r\0\n\0"
+                                     "D\0S\0\x31\0=\0,\0*\0.\0q\0k\0d\0,\0\x31\0.\0s\0t\0e\0,\0s\0t\0e\0\r\0\n\0"
+                                     "D\0S\0\x32\0=\0c\0s\0v\0,\0*\0.\0c\0s\0v\0,\0,\0c\0s\0v\0"s}) {
+        TempDir dir;
+        IniReader ini;
+        ASSERT_TRUE(ini.Load(dir.Write("site.ini", bytes)));
+        EXPECT_EQ(ini.ReadString("DataSources", "DS1", ""), ",*.qkd,1.ste,ste");
+        EXPECT_EQ(ini.ReadString("DataSources", "DS2", ""), "csv,*.csv,,csv");
+    }
 }

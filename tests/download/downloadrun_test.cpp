@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -335,8 +336,11 @@ TEST_F(DownloadRunTest, AStalledIndexServerCostsOneTimeOutAndIsLogged) {
     EXPECT_LT(clock.elapsed(), 25000);
     EXPECT_TRUE(outcome.AllSitesDone()) << outcome.error.toStdString();
     const QString log = LogText();
-    // Named as it happened, once: the next index server is the retry.
-    EXPECT_EQ(log.count(QStringLiteral("Http: time-out: nothing from ") + stalled.Host() + QStringLiteral("/tovan/")), 1) << log.toStdString();
+    // Named as it happened, once: the next index server is the retry. Whether the read time-out
+    // or the minimum rate noticed the silence first depends on the machine's load.
+    const QRegularExpression timeOut(QStringLiteral("Http: time-out: (nothing from )?") +
+                                     QRegularExpression::escape(stalled.Host() + QStringLiteral("/tovan/")));
+    EXPECT_EQ(log.count(timeOut), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Retrieved server index: 1")));
 }
 

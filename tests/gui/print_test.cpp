@@ -11,13 +11,17 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 
 #include "commands/reportprinter.h"
 #include "guifixture.h"
 #include "logmgr/logmgr.h"
 #include "pdftext.h"
+#include "testfiles.h"
 #include "platform/datetime.h"
 #include "shell/dialogquestions.h"
 #include "shell/mainactions.h"
@@ -95,6 +99,55 @@ TEST_F(PrintTest, PrintReportPrintsTheShownReportOnAPdfPageWithTitleAndFooter) {
     DialogQuestions().ChoosePrinter = [](QWidget*, QPrinter&) { return false; };
     print->trigger();
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(PrintTest, APrintoutIntoAFileReplacesTheOldOneOnlyWholeAndAFailureSaysWhy) {
+    auto w = StartOnHouse1();
+    QAction* print = w->Actions().PrintReport1;
+    QStringList warnings;
+    const auto answerWarnings = [&] {
+        WhenModal([&](QWidget* m) {
+            auto* box = qobject_cast<QMessageBox*>(m);
+            ASSERT_NE(box, nullptr);
+            warnings << box->text();
+            box->accept();
+        });
+    };
+
+    // No file may grow (as on a full disk): the old file stays, and the
+    // user is told why.
+    const std::string pdf = PrintToPdf("house1.pdf");
+    dir.Write("house1.pdf", "the old printout");
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = before;
+    none.rlim_cur = 0;
+    answerWarnings();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    print->trigger();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(warnings, QStringList{"Cannot write " + QString::fromStdString(pdf) + ": File too large"});
+    EXPECT_EQ(ReadBytes(pdf), "the old printout");
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find("house1.pdf.tmp-"), std::string::npos) << e.path();
+
+    // A folder that is not there.
+    warnings.clear();
+    const std::string nowhere = PrintToPdf("nowhere/house1.pdf");
+    answerWarnings();
+    print->trigger();
+    EXPECT_EQ(warnings, QStringList{"Cannot write " + QString::fromStdString(nowhere) + ": the folder " +
+                                    QString::fromStdString(dir.file("nowhere")) + " does not exist"});
+
+    // Printed again with room: whole, through the user's link, which stays.
+    std::filesystem::create_directories(dir.path() + "dotfiles");
+    std::filesystem::create_symlink(dir.path() + "dotfiles/kept.pdf", dir.file("linked.pdf"));
+    PrintToPdf("linked.pdf");
+    print->trigger();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("linked.pdf")));
+    EXPECT_EQ(PdfPages(dir.path() + "dotfiles/kept.pdf"), 1);
 }
 
 TEST_F(PrintTest, PortraitFromTheSettingsAndThePrinterSetUpChosenHoldsForTheNextPrintout) {

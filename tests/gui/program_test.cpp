@@ -123,7 +123,9 @@ TEST_F(GuiTest, AnErrorNoHandlerCaughtIsShownAndTheProgramGoesOn) {
     });
     auto w = Start();
     ASSERT_TRUE(RunUntil([&] { return !shown.isEmpty(); }, 3000));
-    EXPECT_EQ(shown, QStringLiteral("'next' is not a valid integer value"));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("qkvnext.exe: 'next' is not a valid integer value (a new program's name "
+                                              "is \"qkv\", its four-digit version and \".exe\")")))
+        << shown.toStdString();
     EXPECT_TRUE(WaitStarted(*w));
     EXPECT_TRUE(w->isVisible());
 }

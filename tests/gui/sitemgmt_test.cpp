@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -107,6 +108,44 @@ TEST_F(SiteManagementWindowTest, SitesAreAddedAndRemovedAndTheSelectorFollows) {
     EXPECT_EQ(Settings().ReadString("SitesFolder", ""), logDir);
 }
 
+TEST_F(SiteManagementWindowTest, ARegisteredNameInAnyCaseIsRefusedAndNothingChanges) {
+    auto w = Start();
+    ASSERT_TRUE(WaitStarted(*w));
+    QString warning;
+    QStringList current;
+    WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TAddSiteForm*>(modal);
+        ASSERT_NE(form, nullptr);
+        form->AddSiteListBox()->clearSelection();
+        WhenModal([&](QWidget* box) {
+            auto* input = qobject_cast<QInputDialog*>(box);
+            ASSERT_NE(input, nullptr);
+            input->setTextValue(" shed ");
+            WhenModal([&](QWidget* message) {
+                warning = qobject_cast<QMessageBox*>(message)->text();
+                // Kept with the screenshots, to be looked at.
+                QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+                message->grab().save(QStringLiteral(SCREENSHOT_DIR "site-name-refused.png"));
+                qobject_cast<QMessageBox*>(message)->accept();
+            });
+            input->accept();
+        });
+        form->AddSiteBtnClick();
+        current = Texts(form->SitesListBox());
+        form->accept();
+    });
+    w->Actions().AddRemoveSite1->trigger();
+
+    EXPECT_EQ(warning, "The site Shed is registered already, with the folder " + logDir +
+                           "Shed: shed is not added (site names are the same whatever their case)");
+    EXPECT_EQ(current, (QStringList{"Barn", "Shed"}));
+    EXPECT_EQ(ComboTexts(w->Actions().SitesCombo), (QStringList{"Barn", "Shed"}));
+    EXPECT_FALSE(QDir(logDir + "shed").exists());
+    // The sites are as they were.
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites\\Shed")).ReadString("Path", ""), logDir);
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites")).GetKeyNames(), (QStringList{"Barn", "Shed"}));
+}
+
 TEST_F(SiteManagementWindowTest, I2SIsOfferedWithMinus2AndDrawsOverTheSites) {
     {
         auto w = Start();
@@ -121,11 +160,22 @@ TEST_F(SiteManagementWindowTest, I2SIsOfferedWithMinus2AndDrawsOverTheSites) {
     ASSERT_TRUE(WaitStarted(*w));
     EXPECT_TRUE(w->Actions().I2S1->isVisible());
 
-    QString site, numbers, caption;
+    QString site, numbers, caption, refusal;
     WhenModal([&](QWidget* modal) {
         auto* form = qobject_cast<TFrmI2S*>(modal);
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->GoButton()->text(), "Go");
+        // A box without a whole number stops Go, naming the box.
+        auto* third = form->findChild<QLineEdit*>("Edit3");
+        ASSERT_NE(third, nullptr);
+        third->setText("x");
+        WhenModal([&](QWidget* box) {
+            refusal = qobject_cast<QMessageBox*>(box)->text();
+            qobject_cast<QMessageBox*>(box)->accept();
+        });
+        form->ButtGoClick();
+        EXPECT_FALSE(form->IsRunning());
+        third->setText("3");
         form->ButtGoClick();
         site = form->SiteLabel()->text();
         numbers = form->NumbersLabel()->text();
@@ -133,6 +183,7 @@ TEST_F(SiteManagementWindowTest, I2SIsOfferedWithMinus2AndDrawsOverTheSites) {
         form->reject();
     });
     w->Actions().I2S1->trigger();
+    EXPECT_EQ(refusal, "Number box 3: 'x' is not a valid integer value");
     EXPECT_EQ(site, "Shed");
     EXPECT_TRUE(QRegularExpression("^\\d\\d( \\d\\d){5}$").match(numbers).hasMatch()) << numbers.toStdString();
     EXPECT_NE(numbers, "01 02 03 04 05 06");

@@ -595,9 +595,22 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
     } cases[] = {
         {"no shared templates", [&] { QFile::remove(logDir + QStringLiteral("qkt.dat")); },
          QStringLiteral("Please locate the Main Logging Directory in the following dialog. ")},
-        {"no site file", [&] { QFile::remove(farm + QStringLiteral("1dmo.ste")); },
+        // A download would bring the site files, site.ini among them: it is
+        // advised only where there is no site.ini of the user's to lose.
+        {"no site files", [&] { QFile::remove(farm + QStringLiteral("1dmo.ste")); QFile::remove(farm + QStringLiteral("site.ini")); },
          QStringLiteral("Unable to open Demo1 due to missing site files. Choose Data Download to retrieve the latest "
                         "site files and data from the Vostrel server")},
+        {"a site just added by name",
+         [&] {
+             QFile::remove(farm + QStringLiteral("1dmo.ste"));
+             QFile siteIni(farm + QStringLiteral("site.ini"));
+             ASSERT_TRUE(siteIni.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             siteIni.write("[Site]\nSiteID=1dmo\n");
+         },
+         QStringLiteral("Unable to open Demo1 due to missing site files. Choose Data Download to retrieve the latest "
+                        "site files and data from the Vostrel server")},
+        {"no site file beside the site.ini", [&] { QFile::remove(farm + QStringLiteral("1dmo.ste")); },
+         QStringLiteral("Unable to open Demo1: its site file 1dmo.ste is missing from ") + logDir + QStringLiteral("Demo1/")},
         {"less than a day of data",
          [&] {
              // Two half-day files; only the first stays.
@@ -609,6 +622,14 @@ TEST_F(SitePagesTest, ASiteThatCannotOpenSaysWhyAndNothingIsOpen) {
              QFile::remove(farm + logs.last());
          },
          QStringLiteral("Unable to open Demo1 due to missing site files")},
+        // Last: the generator does not make a farm over a folder named site.ini.
+        {"a site.ini that cannot be read",
+         [&] {
+             QFile::remove(farm + QStringLiteral("site.ini"));
+             QDir().mkpath(farm + QStringLiteral("site.ini"));
+         },
+         QStringLiteral("Unable to open Demo1: its site.ini cannot be read: Cannot read ") + logDir +
+             QStringLiteral("Demo1/site.ini: it is a folder, not a file")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

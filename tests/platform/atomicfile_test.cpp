@@ -2,6 +2,7 @@
 // name came from, devices written directly, one file per name in a site folder.
 #include "platform/atomicfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +163,49 @@ TEST(AtomicFile, AbandonedTemporariesAreRemoved) {
     Put(tmp.path() + "/other.ini.tmp-Ab12Cd", "not ours");
     RemoveAbandonedTemps(path);
     EXPECT_EQ(Entries(tmp.path()), (QStringList{"other.ini.tmp-Ab12Cd", "site.ini"}));
+}
+
+TEST(AtomicFile, TheProcesssOwnOpenFilesAreWrittenWhereTheyStand) {
+    // /dev/stdout of "cmd > file" or "cmd >> file": the shell's own file,
+    // written on from where it stands, never truncated or replaced.
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/log.txt";
+    Put(path, "abc");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    WriteFileAtomically(QStringLiteral("/proc/self/fd/%1").arg(fd), "def");
+    WriteFileAtomically(QStringLiteral("/dev/fd/%1").arg(fd), "ghi");
+    ::close(fd);
+    EXPECT_EQ(Read(path), "abcdefghi");
+    EXPECT_EQ(Entries(tmp.path()), QStringList{"log.txt"});
+    EXPECT_THROW(WriteFileAtomically(QStringLiteral("/proc/self/fd/%1").arg(fd), "closed"), Error);
+}
+
+TEST(AtomicFile, AMissingFolderIsNamedInTheMessage) {
+    QTemporaryDir tmp;
+    ASSERT_EQ(::symlink("gone/settings.ini", QFile::encodeName(tmp.path() + "/linked.ini").constData()), 0);
+    struct Case {
+        QString path;
+        WriteRule rule;
+        QString message;
+    } cases[] = {
+        {tmp.path() + "/nowhere/x.csv", WriteRule::UserFile(),
+         "Cannot write " + tmp.path() + "/nowhere/x.csv: the folder " + tmp.path() + "/nowhere does not exist"},
+        {tmp.path() + "/farm/batches/H1.bch", WriteRule::SiteFile(),
+         "Cannot write " + tmp.path() + "/farm/batches/H1.bch: the site folder " + tmp.path() +
+             "/farm/batches does not exist"},
+        // A link into a folder that is gone: the folder named is the target's.
+        {tmp.path() + "/linked.ini", WriteRule::UserFile(),
+         "Cannot write " + tmp.path() + "/linked.ini: the folder " + tmp.path() + "/gone does not exist"},
+    };
+    for (const Case& c : cases) {
+        try {
+            WriteFileAtomically(c.path, "x", c.rule);
+            ADD_FAILURE() << "written: " << c.path.toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
 }
 
 TEST(AtomicFile, WritersOfManyFilesSyncTheirFileSystemOnce) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <filesystem>
+#include <string>
 
 #include "platform/error.h"
 #include "qtprint.h"
@@ -223,4 +225,49 @@ TEST(IniFile, AReplacementWithTheSameSizeAndTimeIsStillSeen) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("222"));
+}
+
+TEST(IniFile, NotepadsUnicodeAndOldMacLineEndsAreReadAndWrittenBackAsTheyCame) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string before, after;
+    } cases[] = {
+        {"UTF-16 with its mark, CR LF", "\xFF\xFE[\0S\0i\0t\0e\0]\0\r\0\n\0P\0r\0o\0c\0I\0D\0=\0\x31\0\r\0\n\0"s,
+         "\xFF\xFE[\0S\0i\0t\0e\0]\0\r\0\n\0P\0r\0o\0c\0I\0D\0=\0\x31\0\r\0\n\0V\0=\0\xE4\0\r\0\n\0"s},
+        {"CR alone", "[Site]\rProcID=1\r"s, "[Site]\rProcID=1\rV=\xC3\xA4\r"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.Write("site.ini", c.before);
+        TIniFile ini(QString::fromStdString(path));
+        EXPECT_EQ(ini.ReadString("Site", "ProcID", "none"), QStringLiteral("1"));
+        ini.WriteString("Site", "V", QStringLiteral("ä"));
+        EXPECT_EQ(Bytes(path), c.after);
+    }
+}
+
+TEST(IniFile, ASiteFileIsWrittenThroughItsLinkAndUnderTheNameItHasOnDisk) {
+    TempDir dir;
+    // The user keeps qkuser.ini in a dotfiles folder; the site folder came
+    // from Windows with SITE.INI in capitals.
+    dir.Write("dotfiles/qkuser.ini", "[H1]\nGridCols=5\n");
+    dir.Write("farm/SITE.INI", "[Site]\nProcID=1\n");
+    std::filesystem::create_symlink(dir.path() + "dotfiles/qkuser.ini", dir.file("farm/qkuser.ini"));
+
+    TIniFile user(QString::fromStdString(dir.file("farm/qkuser.ini")), WriteRule::SiteFile());
+    user.WriteInteger("H1", "LiveBatchStart", 45700);
+    TIniFile site(QString::fromStdString(dir.file("farm/site.ini")), WriteRule::SiteFile());
+    site.WriteString("Site", "SiteID", "1dmo");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("farm/qkuser.ini")));
+    EXPECT_EQ(Bytes(dir.path() + "dotfiles/qkuser.ini"), "[H1]\nGridCols=5\nLiveBatchStart=45700\n");
+    EXPECT_EQ(Bytes(dir.path() + "farm/SITE.INI"), "[Site]\nProcID=1\nSiteID=1dmo\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("farm/site.ini")));
+    // Each lock lies beside the file it guards, whatever name it is reached by.
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "dotfiles/qkuser.ini.lock"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "farm/SITE.INI.lock"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "farm/qkuser.ini.lock"));
+    EXPECT_EQ(site.Where("Site", "SiteID"), QString::fromStdString(dir.file("farm/SITE.INI")) + " [Site] SiteID");
 }

@@ -116,6 +116,8 @@ TEST_F(RegistryTest, AValueOfAnotherTypeIsRefusedWithAClearError) {
         } catch (const RegistryError& e) {
             EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid data type for '%1'").arg(c.name))) << e.what();
             EXPECT_TRUE(e.Message().contains(QLatin1String(c.stored))) << e.what();
+            // The file and the section it is in, to mend it by hand.
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\\Settings in ") + path)) << e.what();
         }
     }
     // Binary data of another length is not a double either.

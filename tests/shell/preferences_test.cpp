@@ -142,7 +142,7 @@ TEST_F(PreferencesTest, TheLogTimeMessageComesFirstAndABadOffsetStopsTheLaterSte
         Save(v, true);
         FAIL() << "no conversion error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'2h' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Offset (from GMT): '2h' is not a valid integer value"));
     }
     ASSERT_FALSE(screen.messages.isEmpty());
     EXPECT_EQ(screen.messages[0], QStringLiteral("You have changed the log time settings.  To see the change, you "

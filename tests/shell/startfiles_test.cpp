@@ -169,7 +169,9 @@ TEST(NewVersion, ANameWithoutAVersionNumberIsAConversionError) {
         FindNewVersion(Q(dir.path()), 1000);
         ADD_FAILURE() << "no error";
     } catch (const ConvertError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("'next' is not a valid integer value"));
+        EXPECT_EQ(e.Message(), Q(dir.file("qkvnext.exe")) +
+                                   QStringLiteral(": 'next' is not a valid integer value (a new program's name is "
+                                                  "\"qkv\", its four-digit version and \".exe\")"));
     }
     EXPECT_TRUE(FileExists(Q(dir.file("qkvnext.exe"))));
 }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <filesystem>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/errorlog.h"
@@ -177,6 +178,50 @@ TEST_F(LoadSitesTest, SiteIniGivesProcIdVersionAndWhetherTheSiteFilesArePresent)
     EXPECT_EQ(nosite.ProcID, "456");
     EXPECT_EQ(nosite.SiteVersion, -1);
     EXPECT_FALSE(nosite.SiteFilesPresent);
+}
+
+TEST_F(LoadSitesTest, ASiteIniSavedAsUnicodeOrWithCrLineEndsReadsLikeAnyOtherAndAProblemIsTold) {
+    using namespace std::string_literals;
+    const std::string farms = dir.path() + "farms/";
+    struct Case {
+        const char* name;
+        std::string siteIni;  // empty: a folder named site.ini
+        bool present;
+        QString problem;
+    } cases[] = {
+        // Notepad's "Unicode": UTF-16 with its byte-order mark.
+        {"unicode", "\xFF\xFE[\0S\0i\0t\0e\0]\0\r\0\n\0P\0r\0o\0c\0I\0D\0=\0\x31\0\x32\0\r\0\n\0"s, true, ""},
+        {"oldmac", "[Site]\rProcID=12\rVersion=3\r", true, ""},
+        {"unreadable", "", false,
+         "its site.ini cannot be read: Cannot read " + Q(farms) + "unreadable/site.ini: it is a folder, not a file"},
+        {"noprocid", "[Site]\nVersion=3\n", false,
+         "its site.ini " + Q(farms) + "noprocid/site.ini names no site file: [Site] has no ProcID"},
+        {"nostefile", "[Site]\nProcID=99\n", false, "its site file 99.ste is missing from " + Q(farms) + "nostefile/"},
+        {"nositeini", "-", false, ""},
+        // What adding a site by name makes: it waits for its first download.
+        {"justadded", "[Site]\nSiteID=7jst\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = farms + c.name + "/";
+        if (c.siteIni.empty())
+            std::filesystem::create_directories(folder + "site.ini");
+        else if (c.siteIni != "-")
+            dir.Write(std::string("farms/") + c.name + "/site.ini", c.siteIni);
+        dir.Write(std::string("farms/") + c.name + "/12.ste", "x");
+        Register(c.name, Q(farms));
+    }
+    TSiteList sites = LoadSites(folders, registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRegSite* site = FindSite(sites, c.name);
+        ASSERT_NE(site, nullptr) << "listed all the same";
+        EXPECT_EQ(site->SiteFilesPresent, c.present);
+        EXPECT_EQ(site->SiteFilesProblem, c.problem);
+        if (c.present) {
+            EXPECT_EQ(site->ProcID, "12");
+        }
+    }
+    EXPECT_EQ(FindSite(sites, "oldmac")->SiteVersion, 3);
 }
 
 TEST_F(LoadSitesTest, OldLayoutEntriesBecomeKeysNamedByTheLowerCasedFolder) {

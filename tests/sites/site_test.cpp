@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -233,6 +235,31 @@ TEST_F(SiteTest, NoSiteIniNoSite) {
     }
     // Nothing was made in the folder.
     EXPECT_TRUE(std::filesystem::is_empty(dir.path() + "empty"));
+
+    // A site.ini that is there but cannot be read says so.
+    std::filesystem::create_directories(dir.path() + "odd/site.ini");
+    try {
+        TSite site(Q(dir.path() + "odd"), state, nullptr, registry);
+        FAIL() << "opened";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Message(), "Cannot read " + Q(dir.path()) + "odd/site.ini: it is a folder, not a file");
+    }
+}
+
+TEST_F(SiteTest, ASiteIniSavedByNotepadAsUnicodeOpensLikeAnyOther) {
+    // The same site.ini in UTF-16 with its byte-order mark, as Notepad's
+    // "Unicode" saves it.
+    QStringEncoder toUtf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    const QByteArray utf16 = toUtf16.encode(QString::fromLatin1(kSiteIni));
+    dir.Write("farm/site.ini", utf16.toStdString());
+    TSite site(Q(dir.path() + "farm"), state, nullptr, registry);
+    EXPECT_EQ(site.ProcID, "123");
+    ASSERT_EQ(site.AirspaceDefinitions.size(), 2u);
+    EXPECT_EQ(site.LogMgr->Names(), (QStringList{"H1TEMP", "H1AGE"}));
+    // A setting written goes back in the file's own form.
+    site.SiteIni->WriteString(QStringLiteral("House 1"), QStringLiteral("Weight"), QStringLiteral("3"));
+    EXPECT_EQ(ReadBytes(dir.path() + "farm/site.ini").substr(0, 4), std::string("\xFF\xFE[\0", 4));
+    EXPECT_EQ(TIniFile(Farm() + "site.ini").ReadString("House 1", "Weight", {}), "3");
 }
 
 TEST_F(SiteTest, DataSourceErrorsDoNotStopTheOpening) {

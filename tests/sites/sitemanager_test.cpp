@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/inifile.h"
@@ -139,4 +145,116 @@ TEST_F(SiteManagerTest, RemovingASiteKeepsItsFolderWhichIsACandidateAgain) {
     EXPECT_FALSE(RemoveSite(QStringLiteral("north"), registry));
     EXPECT_FALSE(RemoveSite(QString(), registry));
     EXPECT_EQ(Keys(), QStringList{"other"});
+}
+
+TEST_F(SiteManagerTest, ANameRegisteredInAnyCaseIsRefusedAndNothingChanges) {
+    dir.Write("logs/Demo1/site.ini", "[Site]\nSiteID=1dmo\n");
+    dir.Write("other/DEMO1/site.ini", "[Site]\nSiteID=2oth\n");
+    AddNewSite(mainLogDir, QStringLiteral("Demo1"), registry);
+    const std::string settingsBefore = ReadBytes(dir.file("registry.reg"));
+    const QString refusal = "The site Demo1 is registered already, with the folder " + mainLogDir + "Demo1: ";
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        QString message;
+    } cases[] = {
+        {"by name", [&] { AddNewSite(mainLogDir, QStringLiteral("demo1"), registry); },
+         refusal + "demo1 is not added (site names are the same whatever their case)"},
+        {"by the same name", [&] { AddNewSite(mainLogDir, QStringLiteral(" Demo1 "), registry); },
+         refusal + "Demo1 is not added"},
+        {"a folder elsewhere", [&] { AddSiteFolder(Folder("other/DEMO1"), registry); },
+         refusal + "DEMO1 is not added (site names are the same whatever their case)"},
+        {"the registered folder", [&] { AddSiteFolder(Folder("logs/Demo1"), registry); }, refusal + "Demo1 is not added"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.add();
+            ADD_FAILURE() << "added";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(ReadBytes(dir.file("registry.reg")), settingsBefore);
+        EXPECT_FALSE(Exists(dir.path() + "logs/demo1"));
+        EXPECT_EQ(ReadBytes(dir.path() + "other/DEMO1/site.ini"), "[Site]\nSiteID=2oth\n");
+    }
+    EXPECT_EQ(RegisteredSiteFolders(registry), QStringList{mainLogDir + "Demo1"});
+}
+
+TEST_F(SiteManagerTest, AnUnregisteredFolderOfTheNameInAnotherCaseIsTheNewSitesFolder) {
+    dir.Write("logs/Farm2/site.ini", "[Site]\nSiteID=2frm\n");
+    const TAddedSite site = AddNewSite(mainLogDir, QStringLiteral("farm2"), registry);
+    EXPECT_EQ(site.Name, "Farm2");
+    EXPECT_EQ(site.SiteID, "2frm");
+    EXPECT_FALSE(Exists(dir.path() + "logs/farm2"));
+    EXPECT_EQ(Keys(), QStringList{"Farm2"});
+}
+
+TEST_F(SiteManagerTest, NewSiteNamesFollowTheWindowsRulesAndSayWhichOneTheyBreak) {
+    struct Case {
+        QString typed;
+        QString message;
+    } refused[] = {
+        {"", "A site name cannot be empty"},
+        {"   ", "A site name cannot be empty"},
+        {"bin", "\"bin\" cannot be a site name: a folder named bin holds programs, never a site"},
+        {" BIN ", "\"BIN\" cannot be a site name: a folder named bin holds programs, never a site"},
+        {"..", "\"..\" cannot be a site name: it names a folder itself, not a folder of its own"},
+        {"../outside", "\"../outside\" cannot be a site name: a site name is a folder name, without \"/\" or \"\\\""},
+        {"a\\b", "\"a\\b\" cannot be a site name: a site name is a folder name, without \"/\" or \"\\\""},
+        {"line\nbreak",
+         "\"line\\nbreak\" cannot be a site name: it holds a control character (a line break, a tab)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed.toStdString());
+        EXPECT_EQ(SiteNameProblem(c.typed), c.message);
+        try {
+            AddNewSite(mainLogDir, c.typed, registry);
+            ADD_FAILURE() << "added";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    EXPECT_TRUE(Keys().isEmpty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "logs"), {}), 0);
+
+    // Blanks around a name are dropped, as the window drops them.
+    const TAddedSite site = AddNewSite(mainLogDir, QStringLiteral("  Hill  "), registry);
+    EXPECT_EQ(site.Name, "Hill");
+    EXPECT_EQ(Keys(), QStringList{"Hill"});
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() + "logs/Hill"));
+}
+
+TEST_F(SiteManagerTest, AFailedAddLeavesNoFolderNoFileAndNoRegistration) {
+    // On a full disk (here: no file may grow), the site.ini cannot be
+    // written: the folder made for it goes again.
+    dir.Write("logs/Kept/readme.txt", "the user's");
+    struct rlimit before;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    QString newMessage, keptMessage;
+    try {
+        AddNewSite(mainLogDir, QStringLiteral("Hill"), registry);
+    } catch (const Error& e) {
+        newMessage = e.Message();
+    }
+    try {
+        AddNewSite(mainLogDir, QStringLiteral("Kept"), registry);
+    } catch (const Error& e) {
+        keptMessage = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(newMessage, "Cannot write " + mainLogDir + "Hill/site.ini: File too large");
+    EXPECT_EQ(keptMessage, "Cannot write " + mainLogDir + "Kept/site.ini: File too large");
+    EXPECT_FALSE(Exists(dir.path() + "logs/Hill"));
+    // A folder that was there stays as it was.
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() + "logs/Kept")) kept.push_back(e.path().filename());
+    EXPECT_EQ(kept, std::vector<std::string>{"readme.txt"});
+    EXPECT_TRUE(Keys().isEmpty());
 }
