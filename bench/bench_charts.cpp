@@ -9,13 +9,18 @@
 // Then the chart frame as the window holds it, 1400 x 900 pixels on Qt's
 // offscreen platform:
 //   redraw:  every chart of the frame drawn again (each plot's replot and
-//            paint), target under 16 ms;
+//            paint), target under 8 ms;
 //   SlowFwd in the frame: the same day's scroll with the charts refilled
-//            and drawn.
+//            and drawn, target under 30 ms (the stored range is written
+//            once the user pauses, not in it);
+//   many series: groups naming 10, 100 and 1,000 series over 7 days opened
+//            and drawn in the frame: the cost per series stays small and
+//            the same, 1,000 series under 2 s.
 //
 //   bench_charts [FOLDER] [REPEATS]      (the site is generated there once)
 #include <QApplication>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +51,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kDays = 60;
+constexpr std::array<int, 3> kManySeries{10, 100, 1000};
 
 double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -70,6 +76,27 @@ const char kCharts[] =
     "WaterDay=@DAILYTOT(^#M2)[0,2,Left,10]\n"
     "Heads=#M3[0,1,Right,11]\n";
 
+// Groups naming many series, 50 to a chart, each series one of the four
+// sensors as a line, bar or points.
+std::string ManySeriesGroups() {
+    std::string ini, series = "[Chart Series]\n";
+    for (int n : kManySeries) {
+        ini += "[Many" + std::to_string(n) + "]\n";
+        const int charts = (n + 49) / 50;
+        for (int c = 0; c < charts; ++c) {
+            ini += "C" + std::to_string(c) + "=T,C,NoTitle,," + std::to_string(std::max(1, 100 / charts)) + "(";
+            for (int k = c * 50; k < std::min(n, (c + 1) * 50); ++k) ini += (k > c * 50 ? "," : "") + ("N" + std::to_string(k));
+            ini += ")\n";
+        }
+    }
+    const int kinds[] = {0, 0, 0, 1, 2};
+    for (int k = 0; k < kManySeries.back(); ++k)
+        series += "N" + std::to_string(k) + "=U1S" + std::to_string(k % 4 + 1) + "[" + std::to_string(kinds[k % 5]) +
+                  ",1,Left," + std::to_string(k % 16) + "]\n";
+    // [Chart Series] of the main groups comes first: these keys join it.
+    return ini + series.substr(std::string("[Chart Series]\n").size());
+}
+
 bool Generate(const std::string& folder) {
     rillog::farmgen::TGenericParams p;
     p.procId = "bench";
@@ -85,8 +112,14 @@ bool Generate(const std::string& folder) {
     rillog::EncodeDate(2024, 1, 1, p.start);
     auto farm = rillog::farmgen::BuildGenericFarm(p);
     if (!farm) return false;
-    farm->siteKeys = {"Charts=Bench"};
-    farm->moreIni = kCharts;
+    farm->siteKeys = {"Charts=Bench,Many10,Many100,Many1000"};
+    // The main groups' [Chart Series] section last, so that the many
+    // series' keys continue it.
+    const std::string many = ManySeriesGroups();
+    const std::string charts = kCharts;
+    const size_t series = charts.find("[Chart Series]");
+    const size_t manyKeys = many.find("N0=");
+    farm->moreIni = charts.substr(0, series) + many.substr(0, manyKeys) + charts.substr(series) + many.substr(manyKeys);
     rillog::farmgen::TFileLayout layout;
     layout.spanHours = 24;
     layout.overlapHours = 2;
@@ -107,7 +140,10 @@ int main(int argc, char** argv) {
     SwitchToISO();
     const RegistryFile registry(QString::fromStdString(folder + "bench.reg"));
 
-    if (rillog::FindFiles(folder, "*.qkd").size() != static_cast<size_t>(kDays)) {
+    std::string siteIni;
+    const bool hasManySeries =
+        rillog::ReadFileBytes(folder + "site.ini", siteIni) && siteIni.find("[Many1000]") != std::string::npos;
+    if (rillog::FindFiles(folder, "*.qkd").size() != static_cast<size_t>(kDays) || !hasManySeries) {
         std::printf("generating one house, %d days in %s\n", kDays, folder.c_str());
         fs::remove_all(folder);
         if (!Generate(folder)) {
@@ -182,11 +218,39 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         frameFwd.push_back(Ms(t0));
     }
-    std::printf("redraw of the frame (%zu charts, 1400 x 900): median %.1f ms, best %.1f ms (target under 16 ms)\n",
+    std::printf("redraw of the frame (%zu charts, 1400 x 900): median %.1f ms, best %.1f ms (target under 8 ms; "
+                "21-27 ms with the plot's own graphs and bars)\n",
                 frame->Plots().size(), Median(redraw), *std::min_element(redraw.begin(), redraw.end()));
-    std::printf("SlowFwd in the frame (reload, refill, redraw): median %.1f ms, best %.1f ms (target under 100 ms)\n",
+    std::printf("SlowFwd in the frame (reload, refill, redraw): median %.1f ms, best %.1f ms (target under 30 ms; "
+                "57-78 ms with the plot's own graphs and the range written at once)\n",
                 Median(frameFwd), *std::min_element(frameFwd.begin(), frameFwd.end()));
     frame->FreeChartSet();
+
+    // Groups of many series, each opened and drawn once over 7 days; the
+    // cost of each series more than the group before shows the growth.
+    double before = 0;
+    int seriesBefore = 0;
+    for (int n : kManySeries) {
+        status.ViewEnd = -1;
+        status.ViewDays = 7;
+        auto t0 = Clock::now();
+        if (!frame->OpenGroup(house, QStringLiteral("Many%1").arg(n), &status)) {
+            std::fprintf(stderr, "the group of %d series does not open\n", n);
+            return 1;
+        }
+        for (TChartPlot* plot : frame->Plots()) plot->replot(QCustomPlot::rpImmediateRefresh);
+        QApplication::processEvents();
+        const double ms = Ms(t0);
+        const double perSeries = ms / n;
+        std::printf("a group of %4d series (%zu charts) opened and drawn: %.0f ms, %.2f ms a series%s\n", n,
+                    frame->Plots().size(), ms, perSeries,
+                    n == 1000 ? " (target under 2 s; about 48 ms a series with the plot's own graphs)" : "");
+        if (seriesBefore > 0)
+            std::printf("  each series more than %d: %.2f ms\n", seriesBefore, (ms - before) / (n - seriesBefore));
+        before = ms;
+        seriesBefore = n;
+        frame->FreeChartSet();
+    }
     SetScreen(nullptr);
     return 0;
 }

@@ -52,7 +52,9 @@ TChartEditDlg::TChartEditDlg(const TChartEditFields& f, bool rightAxis, QWidget*
     rightForm->addRow(QStringLiteral("Maximum"), edRightMax);
     rightBox->setEnabled(rightAxis);
     auto* heightForm = new QFormLayout;
-    heightForm->addRow(QStringLiteral("Height (%)"), edHeight);
+    // The allowed heights in the label itself, not only in a refusal.
+    heightForm->addRow(QStringLiteral("Height (10 to 90 % of the frame)"), edHeight);
+    edHeight->setToolTip(QStringLiteral("A whole number from 10 to 90: the chart's share of the frame's height"));
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("&Save and Exit"), QDialogButtonBox::AcceptRole);

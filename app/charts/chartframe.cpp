@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -23,8 +27,10 @@
 #include "charts/chartset.h"
 #include "charts/chartview.h"
 #include "charts/readouts.h"
+#include "platform/errorlog.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
+#include "platform/storedstatus.h"
 #include "sites/site.h"
 
 namespace faldmark {
@@ -36,6 +42,11 @@ namespace {
 // Room for the printed heading above the charts, and between charts for
 // their titles and legends, as shares of the page height.
 constexpr double kHeadingShare = 0.06;
+// The stored range is written this long after the last range change, once
+// for a run of clicks on the chart bar.
+constexpr int kStoreRangeDelayMs = 400;
+// The least room between a printed chart and the sheet's edge.
+constexpr double kMinPrintMarginInches = 1.0 / 3;
 
 std::vector<int> HeightPercents(const std::vector<TChartPlot*>& plots) {
     std::vector<int> percents;
@@ -59,6 +70,32 @@ TChartFrm::TChartFrm(QWidget* parent) : QWidget(parent) {
     white.setColor(QPalette::Window, Qt::white);
     box_->setPalette(white);
     scroll_->setWidget(box_);
+
+    storeTimer_ = new QTimer(this);
+    storeTimer_->setSingleShot(true);
+    storeTimer_->setInterval(kStoreRangeDelayMs);
+    connect(storeTimer_, &QTimer::timeout, this, &TChartFrm::StoreRangeNow);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu* settings = PopupMenu1->addMenu(QStringLiteral("Settings"));
+    settings->setObjectName(QStringLiteral("Settings1"));
+    const auto item = [&](const char* name, const QString& caption, void (TChartFrm::*signal)()) {
+        QAction* a = settings->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, signal);
+    };
+    item("Edit1", QStringLiteral("Edit..."), &TChartFrm::EditRequested);
+    item("Save1", QStringLiteral("Save"), &TChartFrm::SaveRequested);
+    item("Default1", QStringLiteral("Default"), &TChartFrm::DefaultRequested);
+
+    // A click on a chart gives the frame the focus (the charts take none);
+    // coming in from elsewhere is the frame's "enter".
+    setFocusPolicy(Qt::StrongFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inside = [this](QWidget* w) { return w && (w == this || isAncestorOf(w)); };
+        if (inside(now) && !inside(old)) FrameEnter();
+    });
 }
 
 TChartFrm::~TChartFrm() { FreeChartSet(); }
@@ -78,25 +115,46 @@ bool TChartFrm::Show(std::unique_ptr<TChartSet> set, const QString& group, TStor
     set_ = std::move(set);
     if (!set_) return false;
     group_ = group;
-    view_ = std::make_unique<TChartView>(*set_, status, Formats());
+    // The charts show the user's formats (the ISO ones with ISO formatting
+    // on); the program-wide ones stay ISO for the files written meanwhile.
+    view_ = std::make_unique<TChartView>(*set_, status, ScreenFormats());
     view_->ShowDates = [this](TDateTime first, TDateTime end) { emit DatesShown(first, end); };
+    status_ = status;
+    if (status) view_->StoreRange = [this] { storeTimer_->start(); };
     BuildPlots();
     selected_ = 0;
     Select(plots_.empty() ? nullptr : plots_.front(), true);
     laidOut_ = QSize(-1, -1);
     LayOut();
-    ShowRange(false);
+    ShowRange();
     emit DatesShown(WholeDays(view_->DateOfPoint(view_->AxisMin)), WholeDays(view_->DateOfPoint(view_->AxisEnd)));
     return true;
 }
 
+void TChartFrm::StoreRangeNow() {
+    storeTimer_->stop();
+    if (!status_) return;
+    try {
+        status_->Save();
+    } catch (const std::exception& e) {
+        // The range is only a convenience for the next opening.
+        ReportError(QString::fromUtf8(e.what()), kErrorHandled);
+    }
+}
+
 void TChartFrm::FreeChartSet() {
+    if (storeTimer_->isActive()) StoreRangeNow();
+    status_ = nullptr;
     for (TChartPlot* p : plots_) delete p;
     plots_.clear();
     view_.reset();
     set_.reset();
     group_.clear();
     crossHair_ = false;
+    if (aloneShown_) {
+        aloneShown_ = false;
+        emit SingleChartShown(false);
+    }
 }
 
 TChartPlot* TChartFrm::SelectedPlot() const {
@@ -115,12 +173,20 @@ void TChartFrm::BuildPlots() {
     }
 }
 
+void TChartFrm::contextMenuEvent(QContextMenuEvent* event) {
+    for (QAction* a : PopupMenu1->actions().front()->menu()->actions()) a->setEnabled(SelectedPlot() != nullptr);
+    PopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+void TChartFrm::FrameEnter() { single_ = false; }
+
 void TChartFrm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     scroll_->setGeometry(rect());
     if (size() == laidOut_) return;
     LayOut();
-    if (set_) ShowRange(false);
+    if (set_) ShowRange();
 }
 
 void TChartFrm::LayOut() {
@@ -138,6 +204,7 @@ void TChartFrm::LayOut() {
         p->SetSideMargins(-1, -1);
         p->setGeometry(0, 0, w, slot.Height);
         p->show();
+        aloneShown_ = true;
     } else {
         const std::vector<TChartSlot> stack = StackCharts(HeightPercents(plots_), h);
         // The value axes as wide as the widest of any chart, so that the
@@ -158,14 +225,15 @@ void TChartFrm::LayOut() {
             p->SetSideMargins(left, right);
             p->show();
         }
+        aloneShown_ = false;
     }
     laidOut_ = size();
+    emit SingleChartShown(aloneShown_);
 }
 
-void TChartFrm::ShowRange(bool changed) {
+void TChartFrm::ShowRange() {
     if (!set_) return;
-    if (changed && view_->Reloaded)
-        for (TChartPlot* p : plots_) p->LoadPoints();
+    // The plots draw the set's points as they are after a reload.
     for (TChartPlot* p : plots_) p->ShowRange(set_->DateAxisMin, set_->DateAxisMax);
 }
 
@@ -173,19 +241,19 @@ void TChartFrm::ShowRange(bool changed) {
 // Commands
 
 void TChartFrm::ShiftDays(int days) {
-    if (view_) ShowRange(view_->ShiftDays(days));
+    if (view_ && view_->ShiftDays(days)) ShowRange();
 }
 void TChartFrm::ShiftScreens(int screens) {
-    if (view_) ShowRange(view_->ShiftScreens(screens));
+    if (view_ && view_->ShiftScreens(screens)) ShowRange();
 }
 void TChartFrm::ZoomDates(bool out) {
-    if (view_) ShowRange(view_->ZoomDates(out));
+    if (view_ && view_->ZoomDates(out)) ShowRange();
 }
 void TChartFrm::SetStartDate(TDateTime t) {
-    if (view_) ShowRange(view_->SetStartDate(t));
+    if (view_ && view_->SetStartDate(t)) ShowRange();
 }
 void TChartFrm::SetEndDate(TDateTime t) {
-    if (view_) ShowRange(view_->SetEndDate(t));
+    if (view_ && view_->SetEndDate(t)) ShowRange();
 }
 
 void TChartFrm::ShiftValues(int direction) {
@@ -214,9 +282,11 @@ void TChartFrm::SelectAxis(bool right) {
 
 void TChartFrm::ToSingle() {
     if (plots_.empty()) return;
-    single_ = !single_;
+    // What is shown decides: entering the frame may have cleared the flag
+    // while one chart stays alone on the screen.
+    single_ = !aloneShown_;
     LayOut();
-    ShowRange(false);
+    ShowRange();
     // Back to all charts acts as a left click at the selected chart's top
     // left corner: its left axis, and the cross-hair toggled.
     if (!single_) PlotPressed(SelectedPlot(), Qt::LeftButton, QPoint(0, 0));
@@ -256,7 +326,7 @@ void TChartFrm::ParamsChanged(TChartPlot* plot, bool heightChanged) {
     if (heightChanged) {
         laidOut_ = QSize(-1, -1);
         LayOut();
-        ShowRange(false);
+        ShowRange();
     }
     // What the read-outs said was read off the scales as they were.
     for (TChartPlot* p : plots_) {
@@ -307,7 +377,7 @@ void TChartFrm::PlotHovered(TChartPlot* plot, const QPoint& at) {
         return;
     }
     const TChartModel& model = plot->Model();
-    const TFormatSettings& fs = Formats();
+    const TFormatSettings& fs = ScreenFormats();
     const QString left =
         model.HasLeftSeries ? ValueReadout(plot->LeftValueAt(at.y()), model.Params.LeftUnits, fs) + QStringLiteral("   ")
                             : QString();
@@ -342,7 +412,7 @@ void TChartFrm::PlotLeft(TChartPlot* plot) {
 QString TChartFrm::Heading() const {
     if (!set_ || !view_) return QString();
     return ChartHeading(set_->Caption, view_->DateOfPoint(view_->AxisMin), view_->DateOfPoint(view_->AxisEnd - 1),
-                        Formats());
+                        ScreenFormats());
 }
 
 std::vector<TChartPlot*> TChartFrm::Shown() const {
@@ -399,7 +469,15 @@ bool TChartFrm::PrintTo(QPrinter& printer) const {
     printer.setResolution(kChartDpi);
     QPainter painter;
     if (!painter.begin(&printer)) return false;
-    Render(painter, painter.viewport());
+    // Margins of 0 in the settings would put the heading and the axis
+    // labels on the sheet's edge, where no printer inks: a third of an inch
+    // is always kept.
+    const QMarginsF given = printer.pageLayout().margins(QPageLayout::Inch);
+    const auto inset = [](double inches) {
+        return static_cast<int>(std::lround(std::max(0.0, kMinPrintMarginInches - inches) * kChartDpi));
+    };
+    const QMargins keep(inset(given.left()), inset(given.top()), inset(given.right()), inset(given.bottom()));
+    Render(painter, painter.viewport().marginsRemoved(keep));
     painter.end();
     return true;
 }

@@ -13,9 +13,11 @@
 #include "charts/chartplot.h"
 #include "platform/datetime.h"
 
+class QMenu;
 class QPainter;
 class QPrinter;
 class QScrollArea;
+class QTimer;
 
 namespace faldmark {
 
@@ -50,6 +52,13 @@ public:
     bool RightSelected() const { return rightSelected_; }
     bool CrossHairEnabled() const { return crossHair_; }
     static bool SingleChart() { return single_; }
+    // One chart is shown alone now (the chart bar's ToSingle is pressed).
+    bool SingleShown() const { return aloneShown_; }
+    // The frame's own menu: "Settings" with "Edit...", "Save" and "Default"
+    // for the selected chart (the keyboard's menu key, or a right click on
+    // the frame beside the charts; a right click on a chart asks for the
+    // window's chart-edit menu instead).
+    QMenu* PopupMenu1 = nullptr;
 
     // The date range (each reports the dates shown through DatesShown).
     void ShiftDays(int days);
@@ -62,8 +71,12 @@ public:
     void ZoomValues(bool in);
     // The axis buttons: the selected chart's left or right axis.
     void SelectAxis(bool right);
-    // One chart, or all of them again.
+    // One chart, or all of them again: the one shown alone goes back to
+    // all, whatever the single-chart flag says.
     void ToSingle();
+    // The input focus came into the frame from outside: the single-chart
+    // flag is cleared, and the next layout shows all charts.
+    void FrameEnter();
     void SetCrossHairEnabled(bool enabled);
 
     // The selected chart's stored parameters (Edit Chart..., Save Chart,
@@ -100,16 +113,23 @@ signals:
     void AxisSelected(bool rightSelected, bool rightEnabled);
     // A right click on a chart: the chart-edit menu at that screen point.
     void EditMenuRequested(const QPoint& globalPos);
+    // The frame's menu: "Edit...", "Save" and "Default" of its "Settings".
+    void EditRequested();
+    void SaveRequested();
+    void DefaultRequested();
+    // Whether one chart is shown alone, after every layout.
+    void SingleChartShown(bool alone);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool Show(std::unique_ptr<TChartSet> set, const QString& group, TStoredStatus* status);
     void BuildPlots();
     void LayOut();
-    // Redraws every chart after a range change (refilling after a reload).
-    void ShowRange(bool changed);
+    // Redraws every chart over the set's date range.
+    void ShowRange();
     void Select(TChartPlot* plot, bool leftSide);
     void PlotPressed(TChartPlot* plot, Qt::MouseButton button, const QPoint& at);
     void PlotHovered(TChartPlot* plot, const QPoint& at);
@@ -127,6 +147,11 @@ private:
     bool rightSelected_ = false;
     bool crossHair_ = false;
     QSize laidOut_{-1, -1};
+    bool aloneShown_ = false;
+    // Writes the stored range once the user pauses paging.
+    TStoredStatus* status_ = nullptr;
+    QTimer* storeTimer_ = nullptr;
+    void StoreRangeNow();
     // One per program: only the selected chart shows.
     static bool single_;
 };

@@ -49,6 +49,34 @@ TChartSlot SingleChart(int boxHeight) {
     return slot;
 }
 
+TChartBand PlaceChartBand(int plotLeft, int plotRight, int titleWidth, int dateLabelWidth,
+                          const std::vector<int>& itemTextWidths) {
+    TChartBand band;
+    int rowZeroLeft = plotLeft;
+    if (titleWidth > 0) rowZeroLeft += titleWidth + kBandGap;
+    band.DateLabelLeft = rowZeroLeft;
+    if (dateLabelWidth > 0) rowZeroLeft += dateLabelWidth + kBandGap;
+    band.Items.resize(itemTextWidths.size());
+    int row = 0;
+    int x = plotRight;
+    // The last item rightmost, as the series are listed from left to right.
+    for (size_t k = itemTextWidths.size(); k-- > 0;) {
+        const int width = kSwatchWidth + kSwatchGap + std::max(0, itemTextWidths[k]);
+        const int limit = row == 0 ? rowZeroLeft : plotLeft;
+        // An item wider than a whole row keeps a row of its own.
+        if (x - width < limit && x != plotRight) {
+            ++row;
+            x = plotRight;
+        } else if (x - width < limit && row == 0 && rowZeroLeft > plotLeft) {
+            ++row;
+        }
+        band.Items[k] = {x - width, row};
+        x -= width + kLegendGap;
+    }
+    band.Rows = row + 1;
+    return band;
+}
+
 std::vector<int> DateTicks(double axisMin, double axisMax, int step) {
     std::vector<int> ticks;
     if (step <= 0 || axisMax < axisMin) return ticks;

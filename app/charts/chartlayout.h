@@ -30,6 +30,29 @@ TChartSlot SingleChart(int boxHeight);
 // legend always fit.
 int ChartTopMargin(int height);
 
+// The band above a chart's plot area, in rows of text counted upwards from
+// the plot's top edge (row 0 touches it).  Row 0 holds the chart's title at
+// the plot's left edge, then room for the yellow date label; the legend's
+// items run right to left from the plot's right edge and take a row further
+// up where they would reach the title or the date label, so that nothing
+// covers anything at any width.
+struct TLegendSpot {
+    int Left = 0;  // of the swatch; the text follows it
+    int Row = 0;
+};
+struct TChartBand {
+    int DateLabelLeft = 0;  // row 0, after the title
+    std::vector<TLegendSpot> Items;  // in the legend's order
+    int Rows = 1;
+};
+inline constexpr int kSwatchWidth = 11;
+inline constexpr int kSwatchGap = 2;    // between the swatch and its text
+inline constexpr int kLegendGap = 7;    // between two items
+inline constexpr int kBandGap = 8;      // after the title and the date label
+// `dateLabelWidth` is the room kept for the date label (0: none).
+TChartBand PlaceChartBand(int plotLeft, int plotRight, int titleWidth, int dateLabelWidth,
+                          const std::vector<int>& itemTextWidths);
+
 // The date-axis ticks of a range of point indexes: every multiple of `step`
 // from `axisMin` to `axisMax`, both included.
 std::vector<int> DateTicks(double axisMin, double axisMax, int step);

@@ -8,6 +8,8 @@
 #include "charts/chartset.h"
 #include "charts/chartview.h"
 #include "charts/direction.h"
+#include "charts/readouts.h"
+#include "charts/seriesplot.h"
 #include "platform/formats.h"
 
 namespace faldmark {
@@ -21,6 +23,14 @@ QFont SizedFont(const QFont& base, int points, bool bold = false) {
     f.setPointSize(points);
     f.setBold(bold);
     return f;
+}
+
+// The value axes' numbers in the screen's decimal separator, without
+// thousands separators (a 4-digit meter reads 1250, not 1.250).
+QLocale NumberLocale(const TFormatSettings& formats) {
+    QLocale locale = formats.Locale.decimalPoint() == QString(formats.DecimalSeparator) ? formats.Locale : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
 }
 
 // An axis range QCustomPlot accepts: ordered, and wider than nothing.
@@ -49,7 +59,7 @@ protected:
         return ticks;
     }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        return view_.AxisLabel(static_cast<int>(std::lround(tick)), Formats());
+        return view_.AxisLabel(static_cast<int>(std::lround(tick)), ScreenFormats());
     }
 
 private:
@@ -70,12 +80,12 @@ protected:
         const TChartModel& model = plot_->Model();
         DrawBars(painter, area);
         DrawGlyphs(painter, area);
-        DrawLegend(painter, area);
+        const TChartBand band = plot_->Band(area);
+        DrawLegend(painter, area, band);
         if (!model.Params.Title.isEmpty()) {
-            painter->setFont(SizedFont(plot_->font(), 8, true));
+            painter->setFont(plot_->TitleFont());
             painter->setPen(Qt::black);
-            const QFontMetrics fm(painter->font());
-            painter->drawText(QPoint(area.left(), area.top() - fm.descent() - 1), model.Params.Title);
+            painter->drawText(plot_->BandRow(area, 0), Qt::AlignLeft | Qt::AlignVCenter, model.Params.Title);
         }
     }
 
@@ -89,24 +99,22 @@ private:
         if (plot_->rightBar_) painter->drawRect(QRect(plot_->width() - (w + 2), area.top(), w, area.height()));
     }
 
-    // Right-aligned above the plot, the last series rightmost.
-    void DrawLegend(QCPPainter* painter, const QRect& area) const {
-        painter->setFont(SizedFont(plot_->font(), 7));
-        const QFontMetrics fm(painter->font());
-        const int h = fm.height();
-        int x = area.right();
+    // Right-aligned above the plot, the last series rightmost, in as many
+    // rows as the width needs.
+    void DrawLegend(QCPPainter* painter, const QRect& area, const TChartBand& band) const {
+        painter->setFont(plot_->LegendFont());
         const auto& series = plot_->Model().Series;
-        for (auto it = series.rbegin(); it != series.rend(); ++it) {
-            const TChartSeries& s = **it;
-            const int w = fm.horizontalAdvance(s.Title);
-            const int top = area.top() - h - 1;
-            painter->setPen(Qt::black);
-            painter->drawText(QRect(x - w, top, w, h), Qt::AlignLeft | Qt::AlignVCenter, s.Title);
+        for (size_t k = 0; k < series.size() && k < band.Items.size(); ++k) {
+            const TChartSeries& s = *series[k];
+            const QRect row = plot_->BandRow(area, band.Items[k].Row);
+            const int left = band.Items[k].Left;
             const int swatchH = std::max(2, s.Format.SwatchHeight());
             painter->setPen(Qt::NoPen);
             painter->setBrush(SeriesColour(s.Format));
-            painter->drawRect(QRect(x - w - 13, top + (h - swatchH) / 2, 11, swatchH));
-            x -= w + 18;
+            painter->drawRect(QRect(left, row.top() + (row.height() - swatchH) / 2, kSwatchWidth, swatchH));
+            painter->setPen(Qt::black);
+            painter->drawText(QRect(left + kSwatchWidth + kSwatchGap, row.top(), area.width(), row.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter, s.Title);
         }
     }
 
@@ -131,42 +139,6 @@ private:
     TChartPlot* plot_;
 };
 
-// The cross-hair and the date label on their own buffered layer: moving
-// them repaints that layer alone and leaves nothing behind.  Blue is what
-// yellow XORed onto the white chart gives.
-class TCrossHairLayer : public QCPLayerable {
-public:
-    TCrossHairLayer(TChartPlot* plot) : QCPLayerable(plot, QStringLiteral("crosshair")), plot_(plot) {}
-    QPoint At;  // null: none
-    QString DateLabel;
-
-protected:
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
-    void draw(QCPPainter* painter) override {
-        const QRect area = plot_->PlotArea();
-        DrawDateLabel(painter, area);
-        if (At.isNull() || !area.contains(At)) return;
-        painter->setPen(QPen(QColor(0, 0, 255), 1));
-        painter->drawLine(QPoint(At.x(), area.top()), QPoint(At.x(), area.bottom()));
-        painter->drawLine(QPoint(area.left(), At.y()), QPoint(area.right(), At.y()));
-    }
-
-private:
-    // Bold on yellow, its bottom on the plot's top edge at the left.
-    void DrawDateLabel(QCPPainter* painter, const QRect& area) const {
-        if (DateLabel.isEmpty()) return;
-        painter->setFont(SizedFont(plot_->font(), 8, true));
-        const QFontMetrics fm(painter->font());
-        const QRect box(area.left(), area.top() - fm.height() - 1, fm.horizontalAdvance(DateLabel) + 6, fm.height() + 1);
-        painter->fillRect(box, Qt::yellow);
-        painter->setPen(Qt::black);
-        painter->drawText(box, Qt::AlignCenter, DateLabel);
-    }
-
-private:
-    TChartPlot* plot_;
-};
-
 TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* parent)
     : QCustomPlot(parent), model_(model), view_(view) {
     setBackground(Qt::white);
@@ -174,11 +146,10 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
     setMouseTracking(true);
     setNoAntialiasingOnDrag(true);
     addLayer(QStringLiteral("decor"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
-    addLayer(QStringLiteral("crosshair"), layer(QStringLiteral("decor")), QCustomPlot::limAbove);
-    layer(QStringLiteral("crosshair"))->setMode(QCPLayer::lmBuffered);
 
+    setLocale(NumberLocale(ScreenFormats()));
     const QFont axisFont = SizedFont(font(), 7);
-    const QFont titleFont = SizedFont(font(), 8, true);
+    const QFont titleFont = TitleFont();
     ticker_ = QSharedPointer<TPointTicker>::create(view);
     xAxis->setTicker(ticker_);
     xAxis->setTickLabelFont(axisFont);
@@ -197,68 +168,25 @@ TChartPlot::TChartPlot(TChartModel& model, const TChartView& view, QWidget* pare
     yAxis->setLabel(model.Params.LeftAxisTitle.trimmed());
     yAxis2->setLabel(model.Params.RightAxisTitle.trimmed());
 
+    // The series draw themselves from the model's points; the plot keeps no
+    // legend of its own.
+    setAutoAddPlottableToLegend(false);
     for (TChartSeries* s : model.Series) {
-        QCPAxis* valueAxis = s->Format.RightAxis ? yAxis2 : yAxis;
-        const QColor colour = SeriesColour(s->Format);
-        switch (s->Format.SeriesKind) {
-            case TSeriesFormat::Kind::Bar: {
-                auto* bars = new QCPBars(xAxis, valueAxis);
-                bars->setWidth(1);
-                bars->setPen(QPen(colour));
-                bars->setBrush(colour);
-                bars->setAntialiased(false);
-                plottables_.push_back(bars);
-                break;
-            }
-            case TSeriesFormat::Kind::Point: {
-                QCPGraph* graph = addGraph(xAxis, valueAxis);
-                graph->setLineStyle(QCPGraph::lsNone);
-                const QPen outline = s->Format.Outlined ? QPen(Qt::black, 1) : QPen(colour);
-                graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssSquare, outline, colour,
-                                                       std::max(3, 2 * s->Format.Width)));
-                plottables_.push_back(graph);
-                break;
-            }
-            case TSeriesFormat::Kind::FastLine: {
-                QCPGraph* graph = addGraph(xAxis, valueAxis);
-                graph->setPen(QPen(colour, s->Format.Width));
-                graph->setAdaptiveSampling(true);
-                // A fast line, as sharp as the screen's pixels: smoothing
-                // thousands of points costs several times the drawing.
-                graph->setAntialiased(false);
-                plottables_.push_back(graph);
-                break;
-            }
-        }
-        plottables_.back()->setName(s->Title);
+        auto* plottable = new TSeriesPlottable(xAxis, s->Format.RightAxis ? yAxis2 : yAxis, s->Points, s->Format);
+        plottable->setName(s->Title);
+        plottables_.push_back(plottable);
     }
+    const QFontMetrics legend(LegendFont());
+    for (const TChartSeries* s : model.Series) legendWidths_.push_back(legend.horizontalAdvance(s->Title));
+    const QFontMetrics title(TitleFont());
+    titleWidth_ = model.Params.Title.isEmpty() ? 0 : title.horizontalAdvance(model.Params.Title);
+    // Room for the widest date label: a two-digit day, month and hour.
+    dateLabelRoom_ = title.horizontalAdvance(CursorDateText(ToDateTime(QDate(2028, 12, 28), QTime(23, 58)),
+                                                            ScreenFormats())) + 6;
     decor_ = new TChartDecor(this);
-    crossHair_ = new TCrossHairLayer(this);
-    LoadPoints();
 }
 
 TChartPlot::~TChartPlot() = default;
-
-void TChartPlot::LoadPoints() {
-    for (size_t i = 0; i < plottables_.size() && i < model_.Series.size(); ++i) {
-        const std::vector<double>& points = model_.Series[i]->Points;
-        QVector<double> keys, values;
-        keys.reserve(static_cast<qsizetype>(points.size()));
-        values.reserve(static_cast<qsizetype>(points.size()));
-        // A line breaks at a null point (NaN); a bar or a point has nothing
-        // to draw there.
-        const bool line = model_.Series[i]->Format.SeriesKind == TSeriesFormat::Kind::FastLine;
-        for (size_t p = 0; p < points.size(); ++p) {
-            if (!line && TChartSeries::IsNull(points[p])) continue;
-            keys << static_cast<double>(p);
-            values << points[p];
-        }
-        if (auto* graph = qobject_cast<QCPGraph*>(plottables_[i]))
-            graph->setData(keys, values, true);
-        else if (auto* bar = qobject_cast<QCPBars*>(plottables_[i]))
-            bar->setData(keys, values, true);
-    }
-}
 
 void TChartPlot::ShowParams() {
     yAxis->setLabel(model_.Params.LeftAxisTitle.trimmed());
@@ -273,6 +201,7 @@ void TChartPlot::ShowValueRanges() {
 }
 
 void TChartPlot::ShowRange(double dateMin, double dateMax) {
+    ApplyTopMargin();
     xAxis->setRange(dateMin, std::max(dateMax, dateMin + 1));
     ShowValueRanges();
     // The plot's width from the margins the layout fixed (the axis rect
@@ -291,8 +220,36 @@ void TChartPlot::SetDateLabels(bool shown) {
     xAxis->setTicks(true);
 }
 
+QFont TChartPlot::TitleFont() const { return SizedFont(font(), 8, true); }
+QFont TChartPlot::LegendFont() const { return SizedFont(font(), 7); }
+
+int TChartPlot::RowHeight() const { return QFontMetrics(TitleFont()).height() + 2; }
+
+QRect TChartPlot::BandRow(const QRect& area, int row) const {
+    const int h = RowHeight();
+    return QRect(area.left(), area.top() - (row + 1) * h - 1, area.width(), h);
+}
+
+TChartBand TChartPlot::Band(const QRect& area) const {
+    return PlaceChartBand(area.left(), area.right(), titleWidth_, dateLabelRoom_, legendWidths_);
+}
+
+int TChartPlot::BandHeight() const {
+    const QMargins m = axisRect()->margins();
+    const QRect area(m.left(), 0, std::max(1, width() - m.left() - m.right()), 1);
+    return Band(area).Rows * RowHeight() + 3;
+}
+
 void TChartPlot::SetTopMargin(int pixels) {
+    topMargin_ = pixels;
+    ApplyTopMargin();
+}
+
+void TChartPlot::ApplyTopMargin() {
     QMargins m = axisRect()->margins();
+    // The layout's share of the height, or what the title and legend need.
+    const int pixels = std::max(topMargin_, BandHeight());
+    if (m.top() == pixels && !axisRect()->autoMargins().testFlag(QCP::msTop)) return;
     m.setTop(pixels);
     axisRect()->setMargins(m);
     QCP::MarginSides automatic = axisRect()->autoMargins();
@@ -313,6 +270,7 @@ void TChartPlot::SetSideMargins(int left, int right) {
         m.setRight(right);
     axisRect()->setAutoMargins(automatic);
     axisRect()->setMargins(m);
+    ApplyTopMargin();
 }
 
 int TChartPlot::LeftMarginNeeded() const { return axisRect()->margins().left(); }
@@ -326,26 +284,51 @@ void TChartPlot::SetSelectionBars(bool left, bool right) {
 }
 
 void TChartPlot::MoveCrossHair(const QPoint& at) {
-    if (crossHair_->At == at) return;
-    crossHair_->At = at;
-    layer(QStringLiteral("crosshair"))->replot();
+    if (crossHairAt_ == at) return;
+    crossHairAt_ = at;
+    update();
 }
 
-QPoint TChartPlot::CrossHair() const { return crossHair_->At; }
+QPoint TChartPlot::CrossHair() const { return crossHairAt_; }
 
 void TChartPlot::SetDateLabel(const QString& text) {
-    if (crossHair_->DateLabel == text) return;
-    crossHair_->DateLabel = text;
-    layer(QStringLiteral("crosshair"))->replot();
+    if (dateLabel_ == text) return;
+    dateLabel_ = text;
+    update();
 }
 
-QString TChartPlot::DateLabel() const { return crossHair_->DateLabel; }
+QString TChartPlot::DateLabel() const { return dateLabel_; }
+
+// The cross-hair and the date label over the drawn chart: moving them
+// repaints the widget from the chart's buffer and leaves nothing behind,
+// without drawing the chart again.  Blue is what yellow XORed onto the
+// white chart gives.
+void TChartPlot::paintEvent(QPaintEvent* event) {
+    QCustomPlot::paintEvent(event);
+    if (dateLabel_.isEmpty() && crossHairAt_.isNull()) return;
+    QPainter painter(this);
+    const QRect area = PlotArea();
+    if (!dateLabel_.isEmpty()) {
+        // Bold on yellow, on the plot's top edge after the chart's title.
+        painter.setFont(TitleFont());
+        const QFontMetrics fm(painter.font());
+        const QRect row = BandRow(area, 0);
+        const QRect box(Band(area).DateLabelLeft, row.top(), fm.horizontalAdvance(dateLabel_) + 6, row.height());
+        painter.fillRect(box, Qt::yellow);
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, dateLabel_);
+    }
+    if (crossHairAt_.isNull() || !area.contains(crossHairAt_)) return;
+    painter.setPen(QPen(QColor(0, 0, 255), 1));
+    painter.drawLine(QPoint(crossHairAt_.x(), area.top()), QPoint(crossHairAt_.x(), area.bottom()));
+    painter.drawLine(QPoint(area.left(), crossHairAt_.y()), QPoint(area.right(), crossHairAt_.y()));
+}
 
 QRect TChartPlot::RenderInto(QPainter& painter, const QRect& target, TChartLayers layers) {
     const bool left = leftBar_, right = rightBar_;
     leftBar_ = rightBar_ = false;
-    // The cross-hair and date label never go into a drawing.  A layer hides
-    // all that hangs from what it holds (the axis rect on "background"
+    // The cross-hair and date label are painted over the widget only, never
+    // into a drawing.  A layer hides all that hangs from what it holds (the axis rect on "background"
     // carries the series, the plot's layout on "main" everything), so the
     // series alone are drawn by hiding the other layers but those two, and
     // all but the series by hiding each series.
@@ -355,7 +338,7 @@ QRect TChartPlot::RenderInto(QPainter& painter, const QRect& target, TChartLayer
         shownLayers.emplace_back(l, l->visible());
         const bool keep = layers != TChartLayers::Series || l->name() == QStringLiteral("main") ||
                           l->name() == QStringLiteral("background");
-        l->setVisible(keep && l->name() != QStringLiteral("crosshair"));
+        l->setVisible(keep);
     }
     if (layers == TChartLayers::AllButSeries)
         for (QCPAbstractPlottable* p : plottables_) p->setVisible(false);
@@ -390,12 +373,7 @@ double TChartPlot::RightValueAt(int y) const { return yAxis2->pixelToCoord(y); }
 
 std::vector<int> TChartPlot::PlottedCounts() const {
     std::vector<int> counts;
-    for (QCPAbstractPlottable* p : plottables_) {
-        if (auto* graph = qobject_cast<QCPGraph*>(p))
-            counts.push_back(graph->data()->size());
-        else if (auto* bar = qobject_cast<QCPBars*>(p))
-            counts.push_back(bar->data()->size());
-    }
+    for (const TSeriesPlottable* p : plottables_) counts.push_back(p->PlottedCount());
     return counts;
 }
 
@@ -407,6 +385,13 @@ void TChartPlot::mousePressEvent(QMouseEvent* event) {
 void TChartPlot::mouseMoveEvent(QMouseEvent* event) {
     QCustomPlot::mouseMoveEvent(event);
     emit Hovered(this, event->position().toPoint());
+}
+
+void TChartPlot::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TChartPlot::leaveEvent(QEvent* event) {

@@ -2,14 +2,16 @@
 // chart's series on its left and right value axes and the shared date axis
 // below.  Above the plot it draws the chart's title and legend, over it the
 // direction glyphs of series marked for them, the selection bars when the
-// chart is the selected one, and, on a layer of its own that is repainted
-// alone, the cross-hair.  What it shows comes from the chart's model and
+// chart is the selected one, and, painted over the drawn chart without
+// drawing it again, the cross-hair and the date label.  What it shows comes from the chart's model and
 // the view; it keeps no state of the chart set.
 #pragma once
 
 #include <qcustomplot.h>
 
 #include <vector>
+
+#include "charts/chartlayout.h"
 
 namespace faldmark {
 
@@ -20,8 +22,8 @@ class TChartView;
 // grid, title, legend and glyphs), or its series alone.
 enum class TChartLayers { All, AllButSeries, Series };
 class TChartDecor;
-class TCrossHairLayer;
 class TPointTicker;
+class TSeriesPlottable;
 
 class TChartPlot : public QCustomPlot {
     Q_OBJECT
@@ -31,8 +33,6 @@ public:
 
     TChartModel& Model() const { return model_; }
 
-    // Puts the series' points into the plot (after each fill of the set).
-    void LoadPoints();
     // The axis titles and value ranges as the model holds them now (after
     // its parameters were edited, saved or restored); then redraws.
     void ShowParams();
@@ -56,11 +56,11 @@ public:
     bool RightBar() const { return rightBar_; }
 
     // The cross-hair at a position inside the plot area, or none (a null
-    // point); only its layer is repainted.
+    // point); the widget is repainted from the chart's buffer, not redrawn.
     void MoveCrossHair(const QPoint& at);
     QPoint CrossHair() const;
-    // The date label over the plot's top left corner (empty: none); it is
-    // drawn with the cross-hair, on its layer.
+    // The date label on the plot's top edge after the title (empty: none);
+    // it is drawn with the cross-hair.
     void SetDateLabel(const QString& text);
     QString DateLabel() const;
 
@@ -76,6 +76,13 @@ public:
     double LeftValueAt(int y) const;
     double RightValueAt(int y) const;
 
+    // The band above the plot area: where the title, the date label and
+    // the legend's items go, and the rectangle of one of its rows.
+    TChartBand Band(const QRect& area) const;
+    QRect BandRow(const QRect& area, int row) const;
+    QFont TitleFont() const;
+    QFont LegendFont() const;
+
     // How many points each series put into the plot, in series order.
     std::vector<int> PlottedCounts() const;
 
@@ -88,16 +95,29 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // A right click already asked for the chart-edit menu; the keyboard's
+    // menu key goes on to the frame's menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     friend class TChartDecor;
+    int RowHeight() const;
+    // The band's height at the plot's present width.
+    int BandHeight() const;
+    void ApplyTopMargin();
     TChartModel& model_;
     const TChartView& view_;
     QSharedPointer<TPointTicker> ticker_;
-    std::vector<QCPAbstractPlottable*> plottables_;  // one per series, in order
+    std::vector<TSeriesPlottable*> plottables_;  // one per series, in order
     TChartDecor* decor_ = nullptr;
-    TCrossHairLayer* crossHair_ = nullptr;
+    QPoint crossHairAt_;  // null: none
+    QString dateLabel_;
     bool leftBar_ = false, rightBar_ = false;
+    int topMargin_ = 0;        // the layout's room above the plot
+    std::vector<int> legendWidths_;  // each series' legend text
+    int titleWidth_ = 0;
+    int dateLabelRoom_ = 0;
 };
 
 }  // namespace faldmark

@@ -1,6 +1,7 @@
 #include "charts/chartset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 #include "airspace/airspace.h"
@@ -32,8 +33,9 @@ bool DataRange(const std::vector<TChartSeries*>& series, bool right, double& low
 void RescaleAxis(TValueAxis& axis, const std::vector<TChartSeries*>& series, bool right) {
     double low = 0, high = 0;
     DataRange(series, right, low, high);
-    if (axis.AutoMin) axis.Min = low;
-    if (axis.AutoMax) axis.Max = high;
+    const double room = AxisHeadroom(low, high);
+    if (axis.AutoMin) axis.Min = low - room;
+    if (axis.AutoMax) axis.Max = high + room;
 }
 
 void SetAxisLimits(TValueAxis& axis, const TAxisLimits& limits) {
@@ -44,6 +46,12 @@ void SetAxisLimits(TValueAxis& axis, const TAxisLimits& limits) {
 }
 
 }  // namespace
+
+double AxisHeadroom(double low, double high) {
+    const double range = high - low;
+    if (range > 0) return range * 0.05;
+    return std::max(1.0, std::abs(low) * 0.05);
+}
 
 TChartSeries::TChartSeries(const TSeriesFormat& format, TDataItem& item)
     : Format(format), Item(item), Title(item.ShortName) {}

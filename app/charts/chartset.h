@@ -35,6 +35,11 @@ struct TValueAxis {
     }
 };
 
+// The room an automatic axis leaves beyond the data's lowest and highest
+// point, so that no line lies on the plot's frame: a twentieth of the range
+// each side; for a flat line a twentieth of its value, at least 1.
+double AxisHeadroom(double low, double high);
+
 class TChartSeries {
 public:
     TChartSeries(const TSeriesFormat& format, TDataItem& item);
@@ -89,8 +94,9 @@ public:
     // the old stored value is put back and Error "Invalid chart parameters"
     // thrown.
     bool ApplyEdit(const TChartEditFields& fields, const TIniFile& siteIni, TIniFile& userIni);
-    // The automatic ends of both axes from their series' points; without
-    // right-axis series the right axis mirrors the left.
+    // The automatic ends of both axes from their series' points with a
+    // little headroom; without right-axis series the right axis mirrors the
+    // left.
     void Rescale();
     // Shifts the chosen axis by a tenth of its range (direction +1 up, -1
     // down); without right-axis series both axes move together.

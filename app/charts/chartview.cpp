@@ -96,7 +96,10 @@ bool TChartView::ApplyRange() {
         // A range past the data opens with the latest data next time.
         status_->ViewEnd = logMgr.EndTime() < c ? -1 : c;
         status_->ViewDays = span;
-        status_->Save();
+        if (StoreRange)
+            StoreRange();
+        else
+            status_->Save();
     }
     if (ShowDates) ShowDates(b, c);
 

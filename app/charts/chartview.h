@@ -52,6 +52,10 @@ public:
     // Called with the first day and the day after the last when the range
     // changes (the window's start and end date fields).
     std::function<void(TDateTime first, TDateTime end)> ShowDates;
+    // Called, when set, instead of writing the stored status at each range
+    // change: the stored range is then written later (when the user pauses),
+    // not while the charts wait for the disk.
+    std::function<void()> StoreRange;
 
     // Point indexes (96 a day).
     int LoadedCount = 0;

@@ -24,6 +24,7 @@
 #include "logmgr/logmgr.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
+#include "platform/formats.h"
 #include "util/datetime.h"
 
 namespace faldmark::cli {
@@ -32,6 +33,9 @@ namespace {
 
 constexpr int kDefaultDays = 7;
 const QSize kDefaultSize(1400, 900);
+// Larger than any screen or printed page needs; a drawing of 10000 pixels a
+// side took gigabytes of memory.
+constexpr int kMaxSide = 8000;
 
 // The group as the airspace names it; Error when it has none of that name.
 QString GroupOf(const TAirspace& airspace, const QString& name) {
@@ -101,8 +105,8 @@ int Chart(const QStringList& words) {
     if (args.Has(QStringLiteral("--size"))) {
         const auto m = QRegularExpression(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$")).match(args.Value(QStringLiteral("--size")));
         size = m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
-        if (size.width() < 200 || size.height() < 150 || size.width() > 10000 || size.height() > 10000)
-            return Usage(QStringLiteral("--size needs WIDTHxHEIGHT in pixels, from 200x150 to 10000x10000"));
+        if (size.width() < 200 || size.height() < 150 || size.width() > kMaxSide || size.height() > kMaxSide)
+            return Usage(QStringLiteral("--size needs WIDTHxHEIGHT in pixels, from 200x150 to %1x%1").arg(kMaxSide));
     }
 
     auto open = OpenSite(args.Positional[0]);
@@ -124,6 +128,9 @@ int Chart(const QStringList& words) {
         PrintSeries(*set);
         return 0;
     }
+    // A file the command line writes keeps the fixed formats, whatever the
+    // user's locale.
+    SetISOFormatting(true);
     // The frame is laid out at the drawing's size, as in a window of it.
     TChartFrm frame;
     frame.resize(size);

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "shell/charticons.h"
+
 namespace faldmark {
 namespace {
 
@@ -177,6 +179,12 @@ void TMainActions::Build(QMainWindow* w) {
 
     ChartOps = w->addToolBar(QStringLiteral("Chart"));
     ChartOps->setObjectName(QStringLiteral("ChartOps"));
+    // Pictures on the bar, the hints as their tooltips; the captions stay
+    // the actions' names wherever a menu lists them.
+    ChartOps->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QList<QAction*> pictured = ChartCommands;
+    pictured << ToRptBtn1 << LAxisBtn << RAxisBtn;
+    for (QAction* a : pictured) a->setIcon(ChartBarIcon(a->objectName()));
     ChartOps->addAction(ToRptBtn1);
     ChartOps->addSeparator();
     for (QAction* a : ChartCommands) {

@@ -39,7 +39,11 @@ void TForm1::ConnectChartCommands() {
     for (QAction* a : actions_.ChartCommands) {
         a->setEnabled(true);
         const QString name = a->objectName();
-        connect(a, &QAction::triggered, this, [this, name] { ChartCommand(name); });
+        connect(a, &QAction::triggered, this, [this, a, name] {
+            ChartCommand(name);
+            // A checkable button toggles itself; what is shown decides.
+            if (a->isCheckable()) a->setChecked(chartFrm_->SingleShown());
+        });
     }
     for (QAction* a : {actions_.LAxisBtn, actions_.RAxisBtn})
         connect(a, &QAction::triggered, this, [this, a] {
@@ -64,6 +68,14 @@ void TForm1::ConnectChartCommands() {
     });
     connect(chartFrm_, &TChartFrm::EditMenuRequested, this,
             [this](const QPoint& at) { actions_.ChartEditMenu->popup(at); });
+    // The frame's own "Settings" menu runs the same commands.
+    connect(chartFrm_, &TChartFrm::EditRequested, this, &TForm1::ChartEditClick);
+    connect(chartFrm_, &TChartFrm::SaveRequested, this, &TForm1::ChartSaveClick);
+    connect(chartFrm_, &TChartFrm::DefaultRequested, this, &TForm1::ChartRestoreClick);
+    // ToSingle stays pressed while one chart is shown alone.
+    QAction* single = actions_.ChartCommand(QStringLiteral("ToSingle"));
+    single->setCheckable(true);
+    connect(chartFrm_, &TChartFrm::SingleChartShown, single, &QAction::setChecked);
 
     // The date fields move the shown charts' range.
     connect(status_, &TStatusFields::StartDateChanged, this, [this](TDateTime d) {

@@ -6,16 +6,29 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "platform/formats.h"
 
 namespace faldmark {
 namespace {
 
-QLabel* Field(QStatusBar* bar, const char* name, int minWidth) {
-    auto* l = new QLabel(bar);
+// A text field that keeps its width while its text comes and goes, and in a
+// narrow window gives way (its text cut) rather than lie over the date boxes.
+class TStatusField : public QLabel {
+public:
+    TStatusField(QStatusBar* bar, int width) : QLabel(bar), width_(width) {}
+    QSize sizeHint() const override { return QSize(std::max(width_, QLabel::sizeHint().width()), QLabel::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(kNarrowest, QLabel::minimumSizeHint().height()); }
+
+private:
+    static constexpr int kNarrowest = 24;
+    int width_;
+};
+
+QLabel* Field(QStatusBar* bar, const char* name, int width) {
+    auto* l = new TStatusField(bar, width);
     l->setObjectName(QLatin1String(name));
-    l->setMinimumWidth(minWidth);
     return l;
 }
 
@@ -23,6 +36,8 @@ QDateEdit* DateBox(QStatusBar* bar, const char* name) {
     auto* d = new QDateEdit(QDate::currentDate(), bar);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
+    // Always whole: the fields beside them give way instead.
+    d->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return d;
 }
 
@@ -31,6 +46,7 @@ QToolButton* Button(QStatusBar* bar, const char* name, const QString& caption) {
     b->setObjectName(QLatin1String(name));
     b->setText(caption);
     b->setAutoRaise(true);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return b;
 }
 
@@ -52,7 +68,8 @@ TStatusFields::TStatusFields(QStatusBar* bar) : QObject(bar) {
     StatusProgress->setRange(0, 100);
     StatusProgress->setValue(0);
     StatusProgress->setTextVisible(false);
-    StatusProgress->setFixedWidth(120);
+    StatusProgress->setMinimumWidth(40);
+    StatusProgress->setMaximumWidth(120);
 
     bar->addWidget(StatusMsg, 1);
     bar->addPermanentWidget(StartButton);

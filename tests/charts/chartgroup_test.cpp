@@ -215,11 +215,14 @@ TEST_F(ChartGroupTest, OpeningFillsTheSeriesWithGapsAfterTheData) {
     ASSERT_LT(withData, 288);
     EXPECT_FALSE(TChartSeries::IsNull(in.Points[withData - 1]));
     for (int r = withData; r < 288; ++r) EXPECT_TRUE(TChartSeries::IsNull(in.Points[r])) << r;
-    // Automatic axes follow the data; the right one its own series.
-    EXPECT_FLOAT_EQ(temps.LeftAxis.Min, 8.0);
-    EXPECT_FLOAT_EQ(temps.LeftAxis.Max, 2 * in.Points[withData - 1]);
-    EXPECT_FLOAT_EQ(temps.RightAxis.Min, 60);
-    EXPECT_FLOAT_EQ(temps.RightAxis.Max, 60);
+    // Automatic axes follow the data, with a twentieth of its range to
+    // spare each side; the right one its own series, a flat line at 60
+    // with a twentieth of 60.
+    const double high = 2 * in.Points[withData - 1];
+    EXPECT_FLOAT_EQ(temps.LeftAxis.Min, 8.0 - (high - 8.0) / 20);
+    EXPECT_FLOAT_EQ(temps.LeftAxis.Max, high + (high - 8.0) / 20);
+    EXPECT_FLOAT_EQ(temps.RightAxis.Min, 57);
+    EXPECT_FLOAT_EQ(temps.RightAxis.Max, 63);
     // The raw rows are freed once the series hold the points.
     for (const auto& s : Barn().SeriesList) EXPECT_FALSE(s->HasData()) << s->Name;
 }
@@ -292,10 +295,12 @@ TEST_F(ChartGroupTest, RowsWithNothingLoggedAreGapsInEverySeriesKindAndAggregate
         const char* what;
         int days;
         std::vector<double> line, lowest, daily;
-        double axisMin;
+        // The automatic axis: the logged lowest and highest (40 or 60, and
+        // 5760), a twentieth of their span free each side.
+        double axisMin, axisMax;
     } cases[] = {
-        {"4 to 6 January", 3, {40, kNull, 60}, {40, 40, 40}, {3840, kNull, 5760}, 40},
-        {"5 and 6 January", 2, {kNull, 60}, {60, 60}, {kNull, 5760}, 60},
+        {"4 to 6 January", 3, {40, kNull, 60}, {40, 40, 40}, {3840, kNull, 5760}, -246, 6046},
+        {"5 and 6 January", 2, {kNull, 60}, {60, 60}, {kNull, 5760}, -225, 6045},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,7 +315,7 @@ TEST_F(ChartGroupTest, RowsWithNothingLoggedAreGapsInEverySeriesKindAndAggregate
         ExpectDays(*level.Series[3], c.lowest);
         ExpectDays(*level.Series[4], c.daily);
         EXPECT_FLOAT_EQ(level.LeftAxis.Min, c.axisMin);
-        EXPECT_FLOAT_EQ(level.LeftAxis.Max, 5760);
+        EXPECT_FLOAT_EQ(level.LeftAxis.Max, c.axisMax);
     }
 }
 

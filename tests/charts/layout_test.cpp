@@ -76,3 +76,41 @@ TEST(AxisSelection, TheClickedHalfSelectsAnAxisOnlyWhereTheChartHasRightSeries) 
         EXPECT_EQ(s.RightButtonEnabled, c.button) << c.hasRight << c.leftSide;
     }
 }
+
+TEST(ChartLayout, TitleDateLabelAndLegendNeverOverlapAboveThePlot) {
+    // Each legend item is a swatch, a gap and its text.
+    const int item = kSwatchWidth + kSwatchGap;
+    struct Case {
+        int plotRight, title, dateLabel;
+        std::vector<int> texts;
+        int rows;
+    } cases[] = {
+        {1300, 80, 110, {40, 40, 40}, 1},        // wide: all on the title's row
+        {560, 80, 110, {70, 70, 70, 70}, 2},     // 620 px window: the legend takes a row above
+        {560, 0, 0, {70, 70, 70, 70}, 1},        // no title, no date label: room for all
+        {300, 80, 110, {400}, 2},                // an item wider than the free room
+        {300, 80, 110, {200, 200, 200}, 4},      // one item a row
+    };
+    for (const Case& c : cases) {
+        const int plotLeft = 40;
+        const TChartBand band = PlaceChartBand(plotLeft, c.plotRight, c.title, c.dateLabel, c.texts);
+        ASSERT_EQ(band.Items.size(), c.texts.size());
+        EXPECT_EQ(band.Rows, c.rows) << c.plotRight;
+        EXPECT_EQ(band.DateLabelLeft, plotLeft + (c.title > 0 ? c.title + kBandGap : 0));
+        const int rowZeroTaken = band.DateLabelLeft + (c.dateLabel > 0 ? c.dateLabel : 0);
+        for (size_t k = 0; k < c.texts.size(); ++k) {
+            const TLegendSpot& spot = band.Items[k];
+            const int right = spot.Left + item + c.texts[k];
+            EXPECT_LE(right, c.plotRight) << c.plotRight << " item " << k;
+            if (spot.Row == 0) {
+                EXPECT_GE(spot.Left, rowZeroTaken) << c.plotRight << " item " << k;
+            }
+            // Items of one row keep apart, the last series rightmost.
+            for (size_t j = k + 1; j < c.texts.size(); ++j) {
+                if (band.Items[j].Row == spot.Row) {
+                    EXPECT_GE(band.Items[j].Left, right) << k << " " << j;
+                }
+            }
+        }
+    }
+}

@@ -243,8 +243,8 @@ TEST_F(ViewTest, FixedRightAxisEndsHoldWhileTheLeftFollowsTheData) {
     EXPECT_EQ(temps.RightAxis.Max, 80);
     EXPECT_FALSE(temps.RightAxis.Automatic());
     EXPECT_TRUE(temps.LeftAxis.AutoMin);
-    EXPECT_EQ(temps.LeftAxis.Min, 13);  // 13 to 19 January
-    EXPECT_EQ(temps.LeftAxis.Max, 19);
+    EXPECT_DOUBLE_EQ(temps.LeftAxis.Min, 13 - 0.3);  // 13 to 19 January, a twentieth of 6 to spare
+    EXPECT_DOUBLE_EQ(temps.LeftAxis.Max, 19 + 0.3);
     // A reload keeps them.
     view->ShiftDays(-5);
     ASSERT_TRUE(view->Reloaded);
@@ -316,4 +316,17 @@ TEST(Readouts, ValuesDatesAndTheBatchDay) {
     EXPECT_EQ(StatusDateText(t, false, Day(2024, 3, 1), iso), "2024-03-03 10:00");
     EXPECT_EQ(ChartHeading("FARM House 1", Day(2024, 1, 9), Day(2024, 1, 10), iso),
               "Farm house 1   2024-01-09 - 2024-01-10");
+}
+
+TEST(ValueAxes, AutomaticAxesLeaveRoomBeyondTheData) {
+    struct Case {
+        double low, high, room;
+    } cases[] = {
+        {10, 30, 1},      // a twentieth of the range
+        {0, 100, 5},      // a heater from off to full: neither line on the frame
+        {60, 60, 3},      // a flat line: a twentieth of its value
+        {0, 0, 1},        // a flat line at 0: at least 1
+        {-0.2, -0.2, 1},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(AxisHeadroom(c.low, c.high), c.room) << c.low << " " << c.high;
 }

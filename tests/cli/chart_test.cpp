@@ -207,6 +207,9 @@ TEST_F(ChartCommand, GroupsThatCannotOpenAndWrongUseAreRefused) {
         {"H1 Climate --csv --size 800x600", 2, "faldmark-cli: --size goes with --out\n"},
         {"H1 Climate --size 80x60 --out x.png", 2, "faldmark-cli: --size needs WIDTHxHEIGHT"},
         {"H1 Climate --size big --out x.png", 2, "faldmark-cli: --size needs WIDTHxHEIGHT"},
+        // Above what a screen or a print needs: refused with the limit.
+        {"H1 Climate --size 10000x10000 --out x.png", 2, "from 200x150 to 8000x8000\n"},
+        {"H1 Climate --size 8001x600 --out x.png", 2, "from 200x150 to 8000x8000\n"},
         {"H1 Climate --days 0 --csv", 2, "faldmark-cli: --days needs a number of days from 1\n"},
         {"H1 Climate --end 11.01.2024 --csv", 2, "faldmark-cli: --end needs a date yyyy-mm-dd\n"},
         {"H1 --csv", 2, "faldmark-cli: chart needs SITE, AIRSPACE and GROUP\n"},

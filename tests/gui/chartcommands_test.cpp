@@ -31,6 +31,9 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         farm = MakeDemoFarm();
+        // The user chose ISO formatting: the dates read the same on any
+        // machine (the user's own formats have a test of their own).
+        Settings().WriteBool(QStringLiteral("ISOFormatting"), true);
     }
 
     // House 2's Temperatures group opened from its report's 7-day row.
@@ -138,13 +141,20 @@ TEST_F(ChartCommandsTest, TheDateLabelRidesOnTheChartUnderTheMouse) {
     ASSERT_FALSE(date.isEmpty());
     EXPECT_EQ(inside->DateLabel(), date);  // not a batch: no day part
     EXPECT_TRUE(heater->DateLabel().isEmpty());
-    // Yellow, over the plot's top left corner.
+    // Yellow, on the plot's top edge after the chart's title, never over it.
     const QImage image = inside->grab().toImage();
     const QRect area = inside->PlotArea();
-    int yellow = 0;
-    for (int y = std::max(0, area.top() - 20); y < area.top(); ++y)
-        for (int x = area.left(); x < area.left() + 150; ++x) yellow += image.pixel(x, y) == qRgb(255, 255, 0);
-    EXPECT_GT(yellow, 200);
+    const QRect row = inside->BandRow(area, 0);
+    const int titleEnd = area.left() + QFontMetrics(inside->TitleFont()).horizontalAdvance(inside->Model().Params.Title);
+    ASSERT_GT(titleEnd, area.left() + 20);
+    const auto yellowIn = [&](int left, int right) {
+        int yellow = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = left; x < right; ++x) yellow += image.pixel(x, y) == qRgb(255, 255, 0);
+        return yellow;
+    };
+    EXPECT_EQ(yellowIn(area.left(), titleEnd), 0);
+    EXPECT_GT(yellowIn(inside->Band(area).DateLabelLeft, inside->Band(area).DateLabelLeft + 150), 200);
 
     // Onto the other chart, then off its plot: the label follows, then goes.
     MoveMouse(heater, heater->PlotArea().center());

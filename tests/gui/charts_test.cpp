@@ -30,6 +30,9 @@ protected:
         GuiTest::SetUp();
         MakeDemoFarm();
         QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        // The user chose ISO formatting: the dates read the same on any
+        // machine (the user's own formats have a test of their own).
+        Settings().WriteBool(QStringLiteral("ISOFormatting"), true);
     }
 
     // The window on the farm, House 2's report shown.
