@@ -1,8 +1,10 @@
 // Fetches and decrypts 500 log files from a loopback HTTP server process (the
 // download tests' server), the way a download run brings a site's new days
 // down: one listing, then one request per file, decrypted into the site
-// folder.  Prints files per second, MB per second and how many connections
-// the server accepted (one kept-alive connection is the goal).
+// folder.  Prints files per second, MB per second, how much of the time
+// the requests took (the rest is decryption, writing and bookkeeping), and
+// how many connections the server accepted (one kept-alive connection is
+// the goal).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
     }
     const QString host = QStringLiteral("127.0.0.1:") + QString::fromLatin1(server.readLine().trimmed());
 
-    std::vector<double> seconds;
+    std::vector<double> seconds, requestSeconds;
     quint32 bytes = 0;
     constexpr int kRounds = 3;
     for (int round = 0; round < kRounds; ++round) {
@@ -90,6 +92,13 @@ int main(int argc, char** argv) {
         site.FileKey = QString::fromLatin1(kKey);
         TFtpByHttp client;
         client.SetHost(host);
+        QElapsedTimer request;
+        qint64 inRequests = 0;
+        QObject::connect(&client, &TFtpByHttp::transferStart, [&request] { request.start(); });
+        QObject::connect(&client, &TFtpByHttp::transferEnd, [&request, &inRequests] {
+            if (request.isValid()) inRequests += request.nsecsElapsed();
+            request.invalidate();
+        });
         QuietReporter reporter;
         TSiteDownloadContext context;
         context.client = &client;
@@ -102,6 +111,7 @@ int main(int argc, char** argv) {
         client.List();
         steps.FetchNewLogs();
         seconds.push_back(clock.nsecsElapsed() / 1e9);
+        requestSeconds.push_back(inRequests / 1e9);
         bytes = client.Counters().bytes;
         if (site.LogFilesFetched != kFiles) {
             std::printf("download bench: %u of %d files fetched\n", site.LogFilesFetched, kFiles);
@@ -123,5 +133,9 @@ int main(int argc, char** argv) {
     std::printf("fetch and decrypt %d log files of %d KB (median of %d runs): %.2f s, %.0f files/s, %.1f MB/s, "
                 "%d connection(s) over %d runs\n",
                 kFiles, kFileBytes / 1024, kRounds, median, kFiles / median, bytes / median / 1e6, connections, kRounds);
+    const double inRequests = Median(requestSeconds);
+    std::printf("  of which requests (asked until the body is in): %.2f s (%.0f%%); decryption, writing and "
+                "bookkeeping: %.2f s\n",
+                inRequests, 100.0 * inRequests / median, median - inRequests);
     return 0;
 }

@@ -3,7 +3,7 @@
 # starts Faldmark on it with a settings file of its own, so that it opens on
 # the farm's overview: build/demo/ is the main logging directory (with the
 # shared templates qkt.dat a site needs), build/demo/Demo1 the site folder (a
-# farm's site.ini, site file 1dmo.ste, 60 daily log files up to yesterday, so
+# farm's site.ini, site file 1dmo.ste, 90 daily log files up to yesterday, so
 # that the overview shows today's figures, weighings, batch and model files).
 # Without a display it says how to start it.
 set -euo pipefail

@@ -4,11 +4,11 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/datetime.h"
-#include "platform/formats.h"
+#include "charts/chartparams.h"
 
 namespace faldmark {
 
@@ -18,10 +18,7 @@ bool ChartHeightFieldValid(const QString& text) {
     return ok && height >= 10 && height <= 90;
 }
 
-bool ChartLimitFieldValid(const QString& text) {
-    double value = 0;
-    return text.trimmed().isEmpty() || TryStrToFloat(text.trimmed(), Formats(), value);
-}
+bool ChartLimitFieldValid(const QString& text) { return StoredChartLimit(text).has_value(); }
 
 TChartEditDlg::TChartEditDlg(const TChartEditFields& f, bool rightAxis, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ChartEditDlg"));
@@ -76,6 +73,21 @@ TChartEditFields TChartEditDlg::Fields() const {
 }
 
 void TChartEditDlg::accept() {
+    // A comma would shift every stored field after it: refused with the
+    // reason, the dialog stays open with all the other edits.
+    const std::pair<QLineEdit*, const char*> texts[] = {{edLeftTitle, "left axis title"},
+                                                        {edLeftUnits, "left axis units"},
+                                                        {edRightTitle, "right axis title"},
+                                                        {edRightUnits, "right axis units"}};
+    for (const auto& [edit, name] : texts) {
+        if (!rightBox->isEnabled() && (edit == edRightTitle || edit == edRightUnits)) continue;  // not stored
+        const QString problem = ChartTextProblem(edit->text(), QLatin1String(name));
+        if (problem.isEmpty()) continue;
+        QMessageBox::warning(this, windowTitle(), problem);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     QLineEdit* failing = nullptr;
     if (!ChartHeightFieldValid(edHeight->text())) failing = edHeight;
     for (QLineEdit* e : {edLeftMin, edLeftMax, edRightMin, edRightMax})

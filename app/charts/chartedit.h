@@ -1,8 +1,9 @@
 // TChartEditDlg, "Edit Chart": the selected chart's axis titles, units,
 // fixed ends and height.  The right axis's fields are open only for a chart
-// with right-axis series.  "Save and Exit" checks the fields (the height a
-// whole number from 10 to 90, the ends numbers or empty); a failing field
-// takes the focus back with its text selected.
+// with right-axis series.  "Save and Exit" checks the fields (no comma in a
+// title or units, said in a message; the height a whole number from 10 to
+// 90; the ends numbers or empty); a failing field takes the focus back with
+// its text selected, and the other fields keep what was typed.
 #pragma once
 
 #include <QDialog>

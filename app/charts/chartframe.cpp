@@ -17,12 +17,15 @@
 #include "charts/axisselection.h"
 #include "charts/chartexport.h"
 #include "charts/chartgroup.h"
+#include "charts/chartedit.h"
 #include "charts/chartlayout.h"
 #include "charts/chartplot.h"
 #include "charts/chartset.h"
 #include "charts/chartview.h"
 #include "charts/readouts.h"
 #include "platform/formats.h"
+#include "platform/inifile.h"
+#include "sites/site.h"
 
 namespace faldmark {
 
@@ -219,6 +222,50 @@ void TChartFrm::ToSingle() {
     if (!single_) PlotPressed(SelectedPlot(), Qt::LeftButton, QPoint(0, 0));
 }
 
+bool TChartFrm::EditChart() {
+    TChartPlot* p = SelectedPlot();
+    if (!p) return false;
+    TChartModel& model = p->Model();
+    TChartEditDlg dialog(model.EditFields(), model.HasRightSeries, this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const TSite& site = set_->Airspace().Site();
+    ParamsChanged(p, model.ApplyEdit(dialog.Fields(), *site.SiteIni, *site.UserIni));
+    return true;
+}
+
+void TChartFrm::SaveChart() {
+    TChartPlot* p = SelectedPlot();
+    if (!p) return;
+    const TSite& site = set_->Airspace().Site();
+    p->Model().SaveParams(*site.SiteIni, *site.UserIni);
+    ParamsChanged(p, false);
+}
+
+void TChartFrm::RestoreChart() {
+    TChartPlot* p = SelectedPlot();
+    if (!p) return;
+    TChartModel& model = p->Model();
+    const int height = model.Params.HeightPercent;
+    const TSite& site = set_->Airspace().Site();
+    model.LoadParams(*site.SiteIni, *site.UserIni, true);
+    ParamsChanged(p, model.Params.HeightPercent != height);
+}
+
+void TChartFrm::ParamsChanged(TChartPlot* plot, bool heightChanged) {
+    plot->ShowParams();
+    if (heightChanged) {
+        laidOut_ = QSize(-1, -1);
+        LayOut();
+        ShowRange(false);
+    }
+    // What the read-outs said was read off the scales as they were.
+    for (TChartPlot* p : plots_) {
+        p->MoveCrossHair(QPoint());
+        p->SetDateLabel(QString());
+    }
+    emit ReadOut(QString(), QString(), QString());
+}
+
 void TChartFrm::SetCrossHairEnabled(bool enabled) {
     crossHair_ = enabled;
     if (!enabled)
@@ -298,29 +345,41 @@ QString TChartFrm::Heading() const {
                         Formats());
 }
 
-void TChartFrm::Render(QPainter& painter, const QRect& page) const {
+std::vector<TChartPlot*> TChartFrm::Shown() const {
     std::vector<TChartPlot*> shown;
     for (TChartPlot* p : plots_)
         if (!single_ || p == SelectedPlot()) shown.push_back(p);
-    if (shown.empty()) return;
+    return shown;
+}
+
+std::vector<QRect> TChartFrm::Render(QPainter& painter, const QRect& page, TChartLayers layers, int onlyChart) const {
+    const std::vector<TChartPlot*> shown = Shown();
+    std::vector<QRect> areas;
+    if (shown.empty()) return areas;
     const int headingHeight = static_cast<int>(page.height() * kHeadingShare);
-    QFont heading = painter.font();
-    heading.setPointSize(12);
-    heading.setBold(true);
-    heading.setUnderline(true);
-    painter.save();
-    painter.setFont(heading);
-    painter.setPen(Qt::black);
-    painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                     Heading());
-    painter.restore();
+    if (layers != TChartLayers::Series) {
+        QFont heading = painter.font();
+        heading.setPointSize(12);
+        heading.setBold(true);
+        heading.setUnderline(true);
+        painter.save();
+        painter.setFont(heading);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(page.left(), page.top(), page.width(), headingHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         Heading());
+        painter.restore();
+    }
 
     const std::vector<TChartSlot> stack =
         shown.size() == 1 ? std::vector<TChartSlot>{faldmark::SingleChart(page.height() - headingHeight)}
                           : StackCharts(HeightPercents(shown), page.height() - headingHeight);
-    for (size_t i = 0; i < shown.size(); ++i)
-        shown[i]->RenderInto(painter, QRect(page.left(), page.top() + headingHeight + stack[i].Top, page.width(),
-                                            stack[i].Height));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (onlyChart >= 0 && static_cast<size_t>(onlyChart) != i) continue;
+        areas.push_back(shown[i]->RenderInto(
+            painter, QRect(page.left(), page.top() + headingHeight + stack[i].Top, page.width(), stack[i].Height),
+            layers));
+    }
+    return areas;
 }
 
 void TChartFrm::CopyChart() const {

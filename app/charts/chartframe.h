@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "charts/chartplot.h"
 #include "platform/datetime.h"
 
 class QPainter;
@@ -65,9 +66,23 @@ public:
     void ToSingle();
     void SetCrossHairEnabled(bool enabled);
 
+    // The selected chart's stored parameters (Edit Chart..., Save Chart,
+    // Restore Chart).  Each changes that chart alone: the others keep their
+    // scales as shifted and zoomed; the charts are laid out again when its
+    // height changed, and the status read-outs are cleared.
+    // The edit dialog; false when cancelled.  Throws Error when the edited
+    // parameters are refused (nothing is stored then).
+    bool EditChart();
+    // Keeps the chart's current scales in qkuser.ini.
+    void SaveChart();
+    // Back to site.ini's parameters: qkuser.ini's for the chart are deleted.
+    void RestoreChart();
+
     // The visible charts, their headings and legends drawn into a painter's
-    // rectangle as the printed page lays them out.
-    void Render(QPainter& painter, const QRect& page) const;
+    // rectangle as the printed page lays them out; or, with `onlyChart`,
+    // that one of them.  Returns the plot area of each chart drawn.
+    std::vector<QRect> Render(QPainter& painter, const QRect& page, TChartLayers layers = TChartLayers::All,
+                              int onlyChart = -1) const;
     // The composed bitmap of the visible charts on the clipboard, and the
     // same drawing as SVG beside it.
     void CopyChart() const;
@@ -99,6 +114,8 @@ private:
     void PlotPressed(TChartPlot* plot, Qt::MouseButton button, const QPoint& at);
     void PlotHovered(TChartPlot* plot, const QPoint& at);
     void PlotLeft(TChartPlot* plot);
+    void ParamsChanged(TChartPlot* plot, bool heightChanged);
+    std::vector<TChartPlot*> Shown() const;
 
     QScrollArea* scroll_ = nullptr;
     QWidget* box_ = nullptr;

@@ -7,6 +7,7 @@
 #include "charts/chartset.h"
 #include "charts/seriesdef.h"
 #include "logmgr/logmgr.h"
+#include "platform/error.h"
 #include "platform/errorlog.h"
 #include "platform/inifile.h"
 #include "platform/storedstatus.h"
@@ -22,7 +23,7 @@ QString TemplatesPath(const TSite& site) {
 
 }  // namespace
 
-int LoadChartGroup(TAirspace& airspace, const QString& group) {
+int LoadChartGroup(TAirspace& airspace, const QString& group, QStringList* problems) {
     airspace.ChartLines.clear();
     airspace.ChartItems.clear();
     const TSite& site = airspace.Site();
@@ -36,6 +37,14 @@ int LoadChartGroup(TAirspace& airspace, const QString& group) {
                                 QStringLiteral(". Series not found in ") + TemplatesPath(site),
                             kErrorHandled);
                 break;
+            }
+            try {
+                TSeriesFormat::Parse(definition->Format);
+            } catch (const ConvertError& e) {
+                if (problems)
+                    *problems << QStringLiteral("Chart %1/%2, series %3 in %4: %5; the series is left out")
+                                     .arg(group, chart, name, definition->File, e.Message());
+                continue;
             }
             std::unique_ptr<TDataItem> item;
             try {
@@ -59,20 +68,35 @@ TChartRange ChartOpeningRange(TDateTime storedEnd, int storedDays, TDateTime end
     TDateTime end = storedEnd;
     if (storedEnd < 0)
         end = endTime + 1;
-    else if (storedEnd == 0 || storedEnd > endTime)
+    else if (storedEnd == 0)
         end = endTime;
+    else if (storedEnd > endTime)
+        // An end asked for after the data (a go-to period up to today):
+        // the latest data, the last logged day whole.
+        end = std::min(storedEnd, endTime + 1);
+    const int days = storedDays >= 1 ? storedDays : kDefaultChartDays;
     TChartRange range;
     range.End = WholeDays(end) + dayStart;
-    range.Start = range.End - storedDays;
-    if (static_cast<long long>(WholeDays(range.End - range.Start)) * kChartRowsPerDay > kMaxChartRows)
-        range.Start = range.End - kMaxChartRows / kChartRowsPerDay;
+    range.Start = range.End - std::min(days, kMaxChartRows / kChartRowsPerDay);
     return range;
 }
 
-TChartRange ChartRangeEnding(TDateTime endDay, int days, TDateTime endTime, TDateTime dayStart) {
+TChartRange ChartRangeEnding(std::optional<TDateTime> endDay, int days, TDateTime startTime, TDateTime endTime,
+                             TDateTime dayStart) {
+    const int span = std::clamp(days, 1, kMaxChartRows / kChartRowsPerDay);
+    const int last = WholeDays(endTime + 1);
+    int end = endDay ? WholeDays(*endDay) : last;
     TChartRange range;
-    range.End = WholeDays(endDay < 0 ? endTime + 1 : endDay) + dayStart;
-    range.Start = range.End - std::clamp(days, 1, kMaxChartRows / kChartRowsPerDay);
+    if (startTime <= endTime) {
+        // Back to the latest data; or forward to the first logged day, but
+        // never past the latest (a span longer than the data stays put).
+        const int first = WholeDays(startTime);
+        const int move = end > last ? last - end : end - span < first ? std::min(first - (end - span), last - end) : 0;
+        end += move;
+        range.Moved = move != 0;
+    }
+    range.End = end + dayStart;
+    range.Start = range.End - span;
     return range;
 }
 
@@ -86,13 +110,19 @@ std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& gr
 std::unique_ptr<TChartSet> OpenChartGroup(TAirspace& airspace, const QString& group, const TChartRange& range,
                                           bool batch) {
     if (!airspace.ChartGroups.contains(group, Qt::CaseInsensitive)) return nullptr;
-    if (LoadChartGroup(airspace, group) == 0) return nullptr;
+    QStringList problems;
+    if (LoadChartGroup(airspace, group, &problems) == 0) {
+        for (const QString& p : problems) ReportError(p, kErrorHandled);
+        return nullptr;
+    }
     airspace.RangeStart = range.Start;
     airspace.RangeEnd = range.End;
     airspace.MakeCurrent();
     airspace.LoadGrid(kChartInterval, true, false);
     auto set = std::make_unique<TChartSet>(airspace, batch, airspace.RangeStart);
     airspace.FreeSeriesData();
+    set->Problems = problems + set->Problems;
+    for (const QString& p : set->Problems) ReportError(p, kErrorHandled);
     return set;
 }
 

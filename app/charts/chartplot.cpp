@@ -245,10 +245,11 @@ void TChartPlot::LoadPoints() {
         QVector<double> keys, values;
         keys.reserve(static_cast<qsizetype>(points.size()));
         values.reserve(static_cast<qsizetype>(points.size()));
-        const bool bars = qobject_cast<QCPBars*>(plottables_[i]) != nullptr;
+        // A line breaks at a null point (NaN); a bar or a point has nothing
+        // to draw there.
+        const bool line = model_.Series[i]->Format.SeriesKind == TSeriesFormat::Kind::FastLine;
         for (size_t p = 0; p < points.size(); ++p) {
-            // A graph breaks its line at a NaN; a bar has nothing to draw.
-            if (bars && TChartSeries::IsNull(points[p])) continue;
+            if (!line && TChartSeries::IsNull(points[p])) continue;
             keys << static_cast<double>(p);
             values << points[p];
         }
@@ -257,6 +258,13 @@ void TChartPlot::LoadPoints() {
         else if (auto* bar = qobject_cast<QCPBars*>(plottables_[i]))
             bar->setData(keys, values, true);
     }
+}
+
+void TChartPlot::ShowParams() {
+    yAxis->setLabel(model_.Params.LeftAxisTitle.trimmed());
+    yAxis2->setLabel(model_.Params.RightAxisTitle.trimmed());
+    ShowValueRanges();
+    replot();
 }
 
 void TChartPlot::ShowValueRanges() {
@@ -333,11 +341,26 @@ void TChartPlot::SetDateLabel(const QString& text) {
 
 QString TChartPlot::DateLabel() const { return crossHair_->DateLabel; }
 
-void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
+QRect TChartPlot::RenderInto(QPainter& painter, const QRect& target, TChartLayers layers) {
     const bool left = leftBar_, right = rightBar_;
     leftBar_ = rightBar_ = false;
-    QCPLayer* overlay = layer(QStringLiteral("crosshair"));
-    overlay->setVisible(false);
+    // The cross-hair and date label never go into a drawing.  A layer hides
+    // all that hangs from what it holds (the axis rect on "background"
+    // carries the series, the plot's layout on "main" everything), so the
+    // series alone are drawn by hiding the other layers but those two, and
+    // all but the series by hiding each series.
+    std::vector<std::pair<QCPLayer*, bool>> shownLayers;
+    for (int i = 0; i < layerCount(); ++i) {
+        QCPLayer* l = layer(i);
+        shownLayers.emplace_back(l, l->visible());
+        const bool keep = layers != TChartLayers::Series || l->name() == QStringLiteral("main") ||
+                          l->name() == QStringLiteral("background");
+        l->setVisible(keep && l->name() != QStringLiteral("crosshair"));
+    }
+    if (layers == TChartLayers::AllButSeries)
+        for (QCPAbstractPlottable* p : plottables_) p->setVisible(false);
+    const QBrush background = mBackgroundBrush;
+    if (layers == TChartLayers::Series) setBackground(Qt::NoBrush);
     // Recorded as a picture at the target's size, so that lines and texts
     // stay vectors on printers and in PDF and SVG files.
     QPicture picture;
@@ -347,12 +370,17 @@ void TChartPlot::RenderInto(QPainter& painter, const QRect& target) {
         recorder.setMode(QCPPainter::pmNoCaching);
         toPainter(&recorder, target.width(), target.height());
     }
+    // Laid out at the target's size until the next replot.
+    const QRect area = axisRect()->rect().translated(target.topLeft());
     painter.drawPicture(target.topLeft(), picture);
-    overlay->setVisible(true);
+    setBackground(background);
+    for (const auto& [l, visible] : shownLayers) l->setVisible(visible);
+    for (QCPAbstractPlottable* p : plottables_) p->setVisible(true);
     leftBar_ = left;
     rightBar_ = right;
     // Drawing at another size laid the plot out for it: back to the widget.
     replot();
+    return area;
 }
 
 QRect TChartPlot::PlotArea() const { return axisRect()->rect(); }

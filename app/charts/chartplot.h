@@ -15,6 +15,10 @@ namespace faldmark {
 
 class TChartModel;
 class TChartView;
+
+// What of a chart to draw: all of it, all but its series (the frame, axes,
+// grid, title, legend and glyphs), or its series alone.
+enum class TChartLayers { All, AllButSeries, Series };
 class TChartDecor;
 class TCrossHairLayer;
 class TPointTicker;
@@ -29,6 +33,9 @@ public:
 
     // Puts the series' points into the plot (after each fill of the set).
     void LoadPoints();
+    // The axis titles and value ranges as the model holds them now (after
+    // its parameters were edited, saved or restored); then redraws.
+    void ShowParams();
     // The date axis over these point indexes and the value axes from the
     // model, with the date label step for the plot's width; then redraws.
     void ShowRange(double dateMin, double dateMax);
@@ -59,7 +66,8 @@ public:
 
     // Draws the chart as vectors into `target` of the painter, laid out at
     // the target's size: no selection bars, cross-hair or date label.
-    void RenderInto(QPainter& painter, const QRect& target);
+    // Returns the plot area so laid out, in the painter's coordinates.
+    QRect RenderInto(QPainter& painter, const QRect& target, TChartLayers layers = TChartLayers::All);
 
     // The plot area in widget pixels.
     QRect PlotArea() const;

@@ -53,16 +53,18 @@ TChartModel::TChartModel(const TChartPlace& place, const TIniFile& siteIni, TIni
 }
 
 void TChartModel::LoadParams(const TIniFile& siteIni, TIniFile& userIni, bool restore) {
-    Params = LoadChartParams(Place, siteIni, userIni, restore);
+    Problems.clear();
+    Params = LoadChartParams(Place, siteIni, userIni, restore, Problems);
     SetAxisLimits(LeftAxis, Params.Left);
     SetAxisLimits(RightAxis, Params.Right);
     Rescale();
 }
 
-void TChartModel::SaveParams(TIniFile& userIni) const {
+void TChartModel::SaveParams(const TIniFile& siteIni, TIniFile& userIni) {
     StoreChartParams(Place, userIni,
                      SavedChartParams(Params.List, Params.LeftUnits, Params.RightUnits, Params.HeightPercent,
                                       LeftAxis.Min, LeftAxis.Max, RightAxis.Min, RightAxis.Max));
+    LoadParams(siteIni, userIni, false);
 }
 
 TChartEditFields TChartModel::EditFields() const {
@@ -71,30 +73,44 @@ TChartEditFields TChartModel::EditFields() const {
 }
 
 bool TChartModel::ApplyEdit(const TChartEditFields& fields, const TIniFile& siteIni, TIniFile& userIni) {
+    // Refused before anything is stored: what the user saved stays whole.
+    const auto text = [](const QString& value, const QString& name) {
+        const QString problem = ChartTextProblem(value, name);
+        if (!problem.isEmpty()) throw Error(problem);
+        return value.trimmed();
+    };
+    const auto limit = [](const QString& value, const QString& name) {
+        const std::optional<QString> stored = StoredChartLimit(value);
+        if (!stored) throw Error(QStringLiteral("'%1' is not a number for the %2").arg(value.trimmed(), name));
+        return *stored;
+    };
     QStringList list = Params.List;
     // Every position is written, so a list of five grows to nine.
     while (list.size() < 9) list << QString();
-    const auto put = [&](int pos, const QString& text) { list[pos] = text.trimmed(); };
-    put(0, fields.LeftTitle.isEmpty() ? QStringLiteral("NoTitle") : fields.LeftTitle);
-    put(1, fields.LeftUnits);
-    put(5, fields.LeftMin);
-    put(6, fields.LeftMax);
+    list[0] = text(fields.LeftTitle, QStringLiteral("left axis title"));
+    list[1] = text(fields.LeftUnits, QStringLiteral("left axis units"));
+    list[5] = limit(fields.LeftMin, QStringLiteral("left axis minimum"));
+    list[6] = limit(fields.LeftMax, QStringLiteral("left axis maximum"));
     if (HasRightSeries) {
-        put(2, fields.RightTitle);
-        put(3, fields.RightUnits);
-        put(7, fields.RightMin);
-        put(8, fields.RightMax);
+        list[2] = text(fields.RightTitle, QStringLiteral("right axis title"));
+        list[3] = text(fields.RightUnits, QStringLiteral("right axis units"));
+        list[7] = limit(fields.RightMin, QStringLiteral("right axis minimum"));
+        list[8] = limit(fields.RightMax, QStringLiteral("right axis maximum"));
     }
-    if (list[2].isEmpty()) list[2] = QStringLiteral("NoTitle");
+    for (int pos : {0, 2})
+        if (list[pos].isEmpty()) list[pos] = QStringLiteral("NoTitle");
     const bool heightChanged = fields.Height.trimmed() != Params.List.value(4).trimmed();
-    if (heightChanged) put(4, fields.Height);
+    if (heightChanged) list[4] = text(fields.Height, QStringLiteral("height"));
 
     const bool hadValue = userIni.ValueExists(Place.Group, Place.Chart);
     const QString old = userIni.ReadString(Place.Group, Place.Chart, QString());
-    StoreChartParams(Place, userIni, list.join(u','));
-    try {
-        LoadParams(siteIni, userIni, false);
-    } catch (const std::exception&) {
+    const QString edited = list.join(u',');
+    QStringList damage;
+    ParseChartParams(edited, damage);
+    if (!damage.isEmpty()) throw Error(QStringLiteral("Invalid chart parameters: ") + damage.join(QStringLiteral("; ")));
+    StoreChartParams(Place, userIni, edited);
+    LoadParams(siteIni, userIni, false);
+    if (!Problems.isEmpty()) {
         if (hadValue)
             StoreChartParams(Place, userIni, old);
         else
@@ -156,6 +172,7 @@ TChartSet::TChartSet(TAirspace& airspace, bool batch, TDateTime startDate)
         (series.Format.RightAxis ? current->HasRightSeries : current->HasLeftSeries) = true;
     }
     for (const auto& chart : Charts) {
+        Problems << chart->Problems;
         // The parameters were loaded before the chart had series, when the
         // right axis mirrored the left: its own fixed ends count now.
         if (chart->HasRightSeries) SetAxisLimits(chart->RightAxis, chart->Params.Right);
@@ -188,10 +205,15 @@ void TChartSet::FillSeries() {
         } catch (const std::exception& e) {
             throw Error(series->Item.Name + QStringLiteral(": ") + QString::fromUtf8(e.what()));
         }
+        // A row the expression gives as not valid had nothing logged (a day
+        // of log files missing, days before the first log): a gap, never
+        // the value the grid happened to hold there.
+        constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
         series->Points.reserve(rows);
-        for (float v : values)
-            series->Points.push_back(std::isfinite(v) ? static_cast<double>(v) : std::numeric_limits<double>::quiet_NaN());
-        series->Points.resize(rows, std::numeric_limits<double>::quiet_NaN());
+        for (size_t i = 0; i < withData; ++i)
+            series->Points.push_back(series->Valid[i] && std::isfinite(values[i]) ? static_cast<double>(values[i])
+                                                                                   : kNull);
+        series->Points.resize(rows, kNull);
     }
     for (const auto& chart : Charts) chart->Rescale();
 }

@@ -42,8 +42,9 @@ public:
     TSeriesFormat Format;
     TDataItem& Item;  // owned by the airspace
     QString Title;    // the item's short name
-    // One point per grid row; NaN marks a null point (a gap): rows after
-    // the logged data and results that are no number.
+    // One point per grid row; NaN marks a null point (a gap): rows the
+    // expression gives as not valid (nothing logged there), rows after the
+    // logged data and results that are no number.
     std::vector<double> Points;
     // The expression's validity flag of each point (1 valid).
     std::vector<uint8_t> Valid;
@@ -67,19 +68,26 @@ public:
     TValueAxis LeftAxis, RightAxis;
     std::vector<TChartSeries*> Series;  // owned by the set
     bool HasLeftSeries = false, HasRightSeries = false;
+    // What did not read in the parameters last loaded (damaged fields are
+    // left out), each message naming the chart and the file.
+    QStringList Problems;
 
     // Loads the parameters again (restore: qkuser.ini's overrides deleted)
-    // and sets the axes' fixed ends from them.  Throws ConvertError.
+    // and sets the axes' fixed ends from them.
     void LoadParams(const TIniFile& siteIni, TIniFile& userIni, bool restore);
-    // Writes the parameter list with the axes' current ends to qkuser.ini.
-    void SaveParams(TIniFile& userIni) const;
+    // Writes the parameter list with the axes' current ends to qkuser.ini,
+    // then loads it, so that the chart holds what is stored.
+    void SaveParams(const TIniFile& siteIni, TIniFile& userIni);
     // The edit dialog's fields from the parameter list.
     TChartEditFields EditFields() const;
     // Stores the edited fields in qkuser.ini (the right axis's only when the
     // chart has right-axis series) and loads the parameters again; true when
-    // the height changed, so that the charts are laid out again.  When they
-    // do not load, the old stored value is put back and Error "Invalid chart
-    // parameters" thrown.
+    // the height changed, so that the charts are laid out again.  A title or
+    // units with a comma, or an end that is no number, is refused with Error
+    // saying why, and nothing is stored; ends typed with the user's decimal
+    // separator are stored with ".".  When the stored list does not load,
+    // the old stored value is put back and Error "Invalid chart parameters"
+    // thrown.
     bool ApplyEdit(const TChartEditFields& fields, const TIniFile& siteIni, TIniFile& userIni);
     // The automatic ends of both axes from their series' points; without
     // right-axis series the right axis mirrors the left.
@@ -105,9 +113,10 @@ public:
     TChartSet(const TChartSet&) = delete;
     TChartSet& operator=(const TChartSet&) = delete;
 
-    // Fills every series from the airspace's grid: one point per row with
-    // logged data, null points after it.  A failure is raised again as
-    // Error "<series name>: <message>".
+    // Fills every series from the airspace's grid: one point per row the
+    // expression gives as valid, null points where it does not and after the
+    // logged data.  A failure is raised again as Error "<series name>:
+    // <message>".
     void FillSeries();
 
     TAirspace& Airspace() const { return airspace_; }
@@ -119,6 +128,9 @@ public:
     bool Batch = false;       // opened for a batch: status dates carry a day number
     // The shared date axis in point indexes: the first and the last shown.
     double DateAxisMin = 0, DateAxisMax = 0;
+    // What did not read in the group's definitions (left out, or passed over
+    // for site.ini's), one message each naming the chart and the file.
+    QStringList Problems;
 
 private:
     TAirspace& airspace_;

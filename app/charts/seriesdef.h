@@ -29,8 +29,9 @@ struct TSeriesFormat {
     uint32_t Colour = 0;  // 0xRRGGBB
     Special Marker = Special::None;
 
-    // Throws ConvertError when the kind, width or colour code is no integer,
-    // the kind is not 0, 1 or 2 or the colour code is negative.
+    // Throws ConvertError, naming the field, when the kind, width or colour
+    // code is no whole number, the kind is not 0, 1 or 2 or the colour code
+    // is negative.
     static TSeriesFormat Parse(const QString& format);
     // Height of the legend's colour swatch: twice the line width for a fast
     // line, else 2.
@@ -48,11 +49,13 @@ struct TChartKey {
 struct TSeriesDefinition {
     QString Expression;  // the data item's definition
     QString Format;      // between the "[" and the last character
+    QString File;        // where it was found: "site.ini" or the templates file's path
     static TSeriesDefinition Parse(const QString& value);
 };
 
 // The [Chart Series] definition of that name from site.ini, else from the
-// site's templates file; none when neither has it.
+// site's templates file, with the file it came from; none when neither has
+// it.
 std::optional<TSeriesDefinition> FindSeriesDefinition(const TSite& site, const QString& name);
 
 }  // namespace faldmark

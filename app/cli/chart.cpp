@@ -2,12 +2,15 @@
 //                   [--size WxH] --out FILE.png|FILE.pdf|FILE.svg
 // faldmark-cli chart SITE AIRSPACE GROUP [--end yyyy-mm-dd] [--days N] --csv
 // An airspace's chart group over the days before --end (default: up to
-// the last logged day, whole) drawn as the window's chart frame lays it out,
+// the last logged day, whole; a range outside the logged data is moved
+// into it, with a note) drawn as the window's chart frame lays it out,
 // with the printed heading and the legends, into an image, SVG or PDF file;
 // or its series' points as CSV, one line per grid row.
 #include <QApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
+#include <optional>
 
 #include "airspace/airspace.h"
 #include "charts/chartexport.h"
@@ -82,9 +85,12 @@ int Chart(const QStringList& words) {
     if (!csv && suffix != QStringLiteral("png") && suffix != QStringLiteral("pdf") && suffix != QStringLiteral("svg"))
         return Usage(QStringLiteral("--out needs a file ending .png, .pdf or .svg"));
 
-    double end = -1;
-    if (args.Has(QStringLiteral("--end")) && !ParseDate(args.Value(QStringLiteral("--end")), end))
-        return Usage(QStringLiteral("--end needs a date yyyy-mm-dd"));
+    std::optional<TDateTime> end;
+    if (args.Has(QStringLiteral("--end"))) {
+        double day = 0;
+        if (!ParseDate(args.Value(QStringLiteral("--end")), day)) return Usage(QStringLiteral("--end needs a date yyyy-mm-dd"));
+        end = day;
+    }
     int days = kDefaultDays;
     if (args.Has(QStringLiteral("--days"))) {
         bool ok = false;
@@ -102,8 +108,15 @@ int Chart(const QStringList& words) {
     auto open = OpenSite(args.Positional[0]);
     TAirspace& airspace = SelectAirspace(*open->Site, args.Positional[1]);
     const QString group = GroupOf(airspace, args.Positional[2]);
-    // More than 50 days are cut to 50, as the window opens them.
-    const TChartRange range = ChartRangeEnding(end, days, open->Site->LogMgr->EndTime(), airspace.DayStart);
+    // More than 50 days are cut to 50, as the window opens them, and a
+    // range outside the logged data is moved into it, as the window pages.
+    const TMyLogMgr& logMgr = *open->Site->LogMgr;
+    const TChartRange range = ChartRangeEnding(end, days, logMgr.StartTime(), logMgr.EndTime(), airspace.DayStart);
+    if (range.Moved)
+        std::fprintf(stderr, "faldmark-cli: --end %s lies outside the logged data (%s to %s): the chart shows %s to %s\n",
+                     qPrintable(args.Value(QStringLiteral("--end")).trimmed()),
+                     rillog::FormatIsoDate(logMgr.StartTime()).c_str(), rillog::FormatIsoDate(logMgr.EndTime()).c_str(),
+                     rillog::FormatIsoDate(range.Start).c_str(), rillog::FormatIsoDate(range.End - 1).c_str());
 
     if (csv) {
         const auto set = OpenChartGroup(airspace, group, range, false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdio>
 
 namespace faldmark {
 class TAirspace;
@@ -41,7 +42,10 @@ int PrintReport(TAirspace& airspace, bool batches, const QString& path);
 const TCommand* Commands();
 int CommandCount();
 
-// Prints "faldmark-cli: problem" and the usage to stderr; returns 2.
+// The help text: usage, options and every command (help.cpp).
+QString HelpText();
+void PrintHelp(std::FILE* to);
+// Prints "faldmark-cli: problem" and the help text to stderr; returns 2.
 int Usage(const QString& problem);
 // Writes a line to stdout.
 void PrintLine(const QString& line);

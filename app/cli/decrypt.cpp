@@ -3,7 +3,8 @@
 // into OUT.  The password is the setting "FilePassword" of the files fetched
 // from the server unless given.  A password on the command line stands in
 // the process list for every user to read; from a file or standard input
-// (its first line) it does not.
+// (its first line) it does not.  Content whose padding is not sound is still
+// written (as the stored length says), with a warning on stderr.
 #include <QFile>
 #include <cstdio>
 
@@ -53,7 +54,16 @@ int Decrypt(const QStringList& words) {
         password = args.Value(kPassword).toLatin1();
     else
         password = ServerFilePassword();
-    TCrypt(password).DecryptFile(args.Positional[0], args.Positional[1], false, false);
+    bool sound = true;
+    TCrypt crypt(password);
+    crypt.DecryptFile(args.Positional[0], args.Positional[1], false, false, &sound);
+    // Like the files' own reader, unsound padding is no failure here (the
+    // stored length decides), but the content is likely not what was sealed.
+    if (!sound && !password.isEmpty())
+        std::fprintf(stderr,
+                     "faldmark-cli: warning: the padding of %s is not sound: the password may be wrong or the file "
+                     "damaged; %s was written as its stored length says\n",
+                     qPrintable(args.Positional[0]), qPrintable(args.Positional[1]));
     return 0;
 }
 

@@ -1,8 +1,11 @@
 // faldmark-cli download: the download run without a window, for a farm PC
 // or an integrator downloading from cron.  Prints each line of the download
-// log as it is written; exits 0 only when every site of the run reached its
-// last step, else 1 with the reasons on stderr.  Ctrl+C or SIGTERM cancel
-// the run the way the window's Cancel button does.
+// log as it is written and, at the end, one line per site on stderr (files
+// fetched, files failed and the first reason).  Exits 0 only when every site
+// was reached and every file it listed arrived, else 1 once the run has
+// done all it can (another run already under way: 1 at once, nothing
+// touched).  Ctrl+C or SIGTERM cancel the run the way the window's Cancel
+// button does.
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -64,24 +67,28 @@ int Download(const QStringList& args) {
     QObject::connect(&termination, &TTerminationSignals::Terminate, &run, [&run](int) { run.Cancel(); });
 
     TDownloadOutcome outcome;
+    bool failed = false;
     try {
         outcome = run.Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "faldmark-cli: download failed: %s\n", e.what());
         outcome = run.LastOutcome();
-        for (const TSiteOutcome& site : outcome.sites)
-            if (!site.finished)
-                std::fprintf(stderr, "faldmark-cli: site %s: %s\n", qPrintable(site.name), qPrintable(site.problem));
-        return 1;
+        failed = true;
     }
-    if (outcome.sites.empty()) std::fprintf(stderr, "faldmark-cli: download: no site is selected for download\n");
-    if (outcome.AllSitesDone()) return 0;
+    if (!failed && outcome.sites.empty())
+        std::fprintf(stderr, "faldmark-cli: download: no site is selected for download\n");
     if (outcome.cancelled) std::fprintf(stderr, "faldmark-cli: download cancelled\n");
-    for (const TSiteOutcome& site : outcome.sites)
+    for (const TSiteOutcome& site : outcome.sites) {
         if (!site.finished)
             std::fprintf(stderr, "faldmark-cli: site %s did not finish (stage %d): %s\n", qPrintable(site.name), site.stage,
                          qPrintable(site.problem));
-    return 1;
+        else if (site.failedFiles > 0)
+            std::fprintf(stderr, "faldmark-cli: site %s: %u fetched, %d failed (fetched again by the next run): %s\n",
+                         qPrintable(site.name), site.filesFetched, site.failedFiles, qPrintable(site.problem));
+        else
+            std::fprintf(stderr, "faldmark-cli: site %s: %u fetched, none failed\n", qPrintable(site.name), site.filesFetched);
+    }
+    return !failed && outcome.AllSitesDone() ? 0 : 1;
 }
 
 }  // namespace faldmark::cli

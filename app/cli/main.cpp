@@ -73,10 +73,7 @@ void PrintLine(const QString& line) {
 
 int Usage(const QString& problem) {
     if (!problem.isEmpty()) std::fprintf(stderr, "faldmark-cli: %s\n", qPrintable(problem));
-    std::fprintf(stderr, "usage: faldmark-cli [--yes | --no] [--verbose] COMMAND ARGUMENTS...\n");
-    for (int i = 0; i < CommandCount(); ++i)
-        std::fprintf(stderr, "  faldmark-cli %s %s\n      %s\n", kCommands[i].name, kCommands[i].usage,
-                     kCommands[i].about);
+    PrintHelp(stderr);
     return 2;
 }
 
@@ -104,7 +101,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         else if (opt == QStringLiteral("--help")) {
-            cli::Usage(QString());
+            cli::PrintHelp(stdout);
             return 0;
         }
         else

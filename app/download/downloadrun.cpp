@@ -1,6 +1,13 @@
 #include "download/downloadrun.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -16,9 +23,39 @@ namespace faldmark {
 bool TDownloadOutcome::AllSitesDone() const {
     if (cancelled || !error.isEmpty()) return false;
     for (const TSiteOutcome& site : sites)
-        if (!site.finished) return false;
+        if (!site.Complete()) return false;
     return true;
 }
+
+namespace {
+
+// An exclusive flock(2) on the run's lock file, taken without waiting; a
+// killed holder releases it.
+class TRunLock {
+public:
+    explicit TRunLock(const QString& path) {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0)
+            throw Error(QStringLiteral("Cannot open the download lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd_);
+            fd_ = -1;
+            if (err == EWOULDBLOCK) throw DownloadBusyError(path);
+            throw Error(QStringLiteral("Cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        }
+    }
+    ~TRunLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TRunLock(const TRunLock&) = delete;
+    TRunLock& operator=(const TRunLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace
 
 TDownloadRun::TDownloadRun(TFtpByHttp& client, QObject* parent) : QObject(parent), client_(client) {}
 
@@ -48,6 +85,8 @@ void TDownloadRun::ForceSiteFiles() {
 QString TDownloadRun::LogFilePath() const {
     return WithSlash(settings_.mainLogDir) + QLatin1String(TDownloadLog::kFileName);
 }
+
+QString TDownloadRun::LockFilePath() const { return WithSlash(settings_.mainLogDir) + QLatin1String(kLockFileName); }
 
 void TDownloadRun::LogMessage(const QString& siteText, const QString& statusText, int mode) {
     if (!siteText.isNull()) emit stepText(siteText);
@@ -79,6 +118,11 @@ void TDownloadRun::ConnectClient() {
         connections_.push_back(connect(&client_, &TFtpByHttp::getAttempt, this, [this](const QString& url, int attempt, int code) {
             if (log_) log_->Message(QStringLiteral("Get (%1, %2)\t%3").arg(code).arg(attempt).arg(url));
         }));
+    // A time-out or a dropped connection is logged as it happens, so that a
+    // stalled server shows in the log while the run waits on it.
+    connections_.push_back(connect(&client_, &TFtpByHttp::attemptFailed, this, [this](const QString& reason) {
+        if (log_) log_->Message(QStringLiteral("Http: ") + reason);
+    }));
     connections_.push_back(connect(&client_, &TFtpByHttp::transferStart, this, [this] {
         emit transferActive(true);
         emit progress(0, 0);
@@ -129,7 +173,7 @@ void TDownloadRun::NoteSitesNotReached(const QString& why) {
     for (TRegSite* site : SelectedSites()) {
         bool listed = false;
         for (const TSiteOutcome& o : outcome_.sites) listed = listed || o.name == site->Name;
-        if (!listed) outcome_.sites.push_back({site->Name, site->DownloadStage, false, 0, 0, why});
+        if (!listed) outcome_.sites.push_back({site->Name, site->DownloadStage, false, 0, 0, 0, why});
     }
 }
 
@@ -148,6 +192,7 @@ void TDownloadRun::RunSites() {
             outcome.finished = steps->Finished();
             outcome.filesFetched = site->FilesFetched;
             outcome.logFilesFetched = site->LogFilesFetched;
+            outcome.failedFiles = steps->FailedFiles();
             outcome.problem = steps->Problem();
         };
         try {
@@ -157,11 +202,21 @@ void TDownloadRun::RunSites() {
                 steps.emplace(*site, SiteContext());
                 steps->DownloadSite();
             }
-        } catch (...) {
+        } catch (const FtpCancelledError&) {
             note();
-            if (outcome.problem.isEmpty()) outcome.problem = QStringLiteral("stopped at stage %1").arg(outcome.stage);
+            if (outcome.problem.isEmpty()) outcome.problem = QStringLiteral("cancelled at stage %1").arg(outcome.stage);
             outcome_.sites.push_back(outcome);
             throw;
+        } catch (const std::exception& e) {
+            // One site's failure is logged and the next site follows.
+            note();
+            outcome.finished = false;
+            const QString line = QStringLiteral("Error :  ") + Capitalise(site->Name) + QStringLiteral(" - ") +
+                                 QString::fromUtf8(e.what());
+            LogMessage(line, QStringLiteral(" "), 0);
+            if (outcome.problem.isEmpty()) outcome.problem = line;
+            outcome_.sites.push_back(outcome);
+            continue;
         }
         note();
         outcome_.sites.push_back(outcome);
@@ -176,6 +231,9 @@ TDownloadOutcome TDownloadRun::Run() {
     if (!settingsGiven_) settings_ = TDownloadSettings::Read();
     if (settings_.mainLogDir.isEmpty() || !DirectoryExists(settings_.mainLogDir))
         throw Error(QStringLiteral("Unable to create download log file - directory does not exist ") + settings_.mainLogDir);
+    // One run at a time on a main logging directory: its log and the sites'
+    // bookkeeping are written by one run only.
+    const TRunLock lock(LockFilePath());
     log_ = std::make_unique<TDownloadLog>(LogFilePath());
     log_->SetListener([this](const QString& line) { emit logLine(line); });
     emit runStarted();
@@ -195,10 +253,13 @@ TDownloadOutcome TDownloadRun::Run() {
     LogMessage(QStringLiteral("Connecting to server..."), QStringLiteral(" "), 0);
     emit httpText(QString());
     std::exception_ptr failure;
+    // Cleared before the dial-up wait, so that a Cancel during it holds:
+    // then no request goes out.
+    client_.SetCancel(false);
+    client_.ResetCounters();
     try {
         if (dialer_) dialer_->DialIfNeeded();
-        client_.SetCancel(false);
-        client_.ResetCounters();
+        if (cancelled_) throw FtpCancelledError();
         runStart_ = Now();
         servers_.NewRun();
         servers_.LoadFile(WithSlash(settings_.mainLogDir) + QLatin1String(TServerList::kLocalFileName),
@@ -228,7 +289,9 @@ TDownloadOutcome TDownloadRun::Run() {
     NoteSitesNotReached(cancelled_ ? QStringLiteral("not reached: the run was cancelled")
                                    : QStringLiteral("not reached: the run ended early"));
     outcome_.counters = client_.Counters();
-    if (reportDue_ && settings_.sendReport) SendReport();
+    // After Cancel nothing more goes out, the report neither: the user
+    // stopped the run, and the window closes at once.
+    if (reportDue_ && settings_.sendReport && !cancelled_) SendReport();
     try {
         if (dialer_) dialer_->HangUpIfNeeded();
     } catch (const std::exception&) {
@@ -258,8 +321,7 @@ void TDownloadRun::SendReport() {
     }
     for (TRegSite* site : sites_) site->ResetDownloadStage();
     try {
-        // A cancelled run still reports, but does not wait long for it.
-        client_.PostForm(settings_.hosts.reportUrl, ReportBody(values), cancelled_ ? 2000 : 0);
+        client_.PostForm(settings_.hosts.reportUrl, ReportBody(values));
     } catch (const std::exception&) {
         // The report is a courtesy: its failure changes nothing.
     }

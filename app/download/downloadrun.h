@@ -62,7 +62,10 @@ struct TSiteOutcome {
     bool finished = false;  // every step of the site ran to its end
     quint32 filesFetched = 0;
     quint32 logFilesFetched = 0;
-    QString problem;  // the logged reason when not finished
+    int failedFiles = 0;  // files that did not arrive (fetched again next run)
+    QString problem;  // the first logged failure and its reason
+    // Every step ran and every listed file arrived.
+    bool Complete() const { return finished && failedFiles == 0; }
 };
 
 struct TDownloadOutcome {
@@ -70,8 +73,17 @@ struct TDownloadOutcome {
     QString error;  // the failure that ended the run early, empty when none
     std::vector<TSiteOutcome> sites;  // in the order of the run
     HttpCounters counters;
-    // Every site of the run finished, no cancel, no error.
+    // Every site of the run finished with every file it needed, no cancel,
+    // no error.
     bool AllSitesDone() const;
+};
+
+// Another download run on the same main logging directory (the window and
+// a cron job, two cron jobs) holds its lock.
+class DownloadBusyError : public Error {
+public:
+    explicit DownloadBusyError(const QString& lockFile)
+        : Error(QStringLiteral("A download is already running (it holds %1); this one ends").arg(lockFile)) {}
 };
 
 class TDownloadRun : public QObject, public TDownloadReporter {
@@ -96,8 +108,11 @@ public:
 
     // The whole run.  Throws Error "Unable to create download log file -
     // directory does not exist <dir>" when the main logging directory is
-    // missing (nothing done), and re-throws a failure of a step after the
-    // clean-up (report when due, hang-up); the outcome then is LastOutcome().
+    // missing, and DownloadBusyError when another run holds the main logging
+    // directory's lock (nothing done, its log untouched); re-throws a
+    // failure of a step after the clean-up (report when due, hang-up); the
+    // outcome then is LastOutcome().  A site that fails does not stop the
+    // run: the next site follows.
     TDownloadOutcome Run();
     const TDownloadOutcome& LastOutcome() const { return outcome_; }
 
@@ -109,6 +124,10 @@ public:
     // The run's server index (kept between runs).
     TServerList& Servers() { return servers_; }
     QString LogFilePath() const;
+    // The run's lock: flock(2) on this file of the main logging directory,
+    // held from before the log is opened until the run ends.
+    QString LockFilePath() const;
+    static constexpr const char* kLockFileName = "qkdownload.lock";
 
     // TDownloadReporter: siteText to the step label and statusText to the
     // status text, each only when not null; mode 0 logs siteText, 1 logs

@@ -5,14 +5,24 @@
 // A request blocks its caller while a local event loop turns, so that a
 // window keeps painting and a Cancel button is answered during the wait;
 // SetCancel aborts the request under way at once.
+//
+// Whatever a server does, a transfer is bounded: the body is read as it
+// arrives and refused as soon as it passes its size limit (a file is streamed
+// into a temporary file, a page kept in memory up to its limit), an answer
+// must keep up a minimum rate after the read time-out's grace, and redirects
+// are followed only to the same scheme, host and port.
 #pragma once
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
 
 #include "download/htmldir.h"
+#include "platform/atomicfile.h"
 #include "platform/error.h"
 
 class QNetworkReply;
@@ -23,6 +33,19 @@ namespace faldmark {
 class FtpCancelledError : public Error {
 public:
     FtpCancelledError() : Error(QStringLiteral("Http: Operation cancelled")) {}
+};
+
+// A request that got no good answer after its attempts.  Reason() says why
+// in the words of the last attempt ("404 Not Found", "time-out: ...",
+// "Connection refused", "more than N bytes") with the address asked.
+class HttpError : public Error {
+public:
+    explicit HttpError(const QString& reason)
+        : Error(QStringLiteral("Http: Server Error: ") + reason), reason_(reason) {}
+    const QString& Reason() const { return reason_; }
+
+private:
+    QString reason_;
 };
 
 // The client's settings under "Settings": HTTPTimeOut (seconds),
@@ -49,6 +72,14 @@ struct HttpCounters {
 class TFtpByHttp : public QObject {
     Q_OBJECT
 public:
+    // Limits of one answer's body: a page or file kept in memory, and a
+    // file streamed to disk (a program update).
+    static constexpr qint64 kMaxPageBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+    // Below this many bytes a second (after the read time-out's grace) an
+    // answer is given up as a time-out: a slow dial-up line still does more.
+    static constexpr qint64 kDefaultMinimumRate = 512;
+
     explicit TFtpByHttp(QObject* parent = nullptr);
     ~TFtpByHttp() override;
 
@@ -58,6 +89,9 @@ public:
     // The longest wait for the next bytes of an answer.
     void SetReadTimeout(int milliseconds) { readTimeoutMs_ = milliseconds; }
     int ReadTimeout() const { return readTimeoutMs_; }
+    // Bytes a second an answer must average once the read time-out has
+    // passed; 0: no such check.
+    void SetMinimumRate(qint64 bytesPerSecond) { minimumRate_ = bytesPerSecond < 0 ? 0 : bytesPerSecond; }
 
     // A host name with an optional ":port"; written with "https://" in
     // front it is fetched over TLS, else over plain HTTP.
@@ -77,21 +111,28 @@ public:
     void List();
     const THTMLDir& Items() const { return items_; }
     // Fetches name (relative to the folder, or from the host's root when it
-    // starts with "/") into localFile, written to a temporary file beside it
-    // and renamed over it only when whole.  Throws Error on failure.
-    void Get(const QString& name, const QString& localFile);
+    // starts with "/") into localFile, streamed into a temporary file beside
+    // it and renamed over it only when whole (a name from a server: a link in
+    // its place is replaced, never followed).  Throws HttpError (or the
+    // writer's Error) on failure.
+    void Get(const QString& name, const QString& localFile, qint64 maxBytes = kMaxFileBytes);
     // Posts a form body (application/x-www-form-urlencoded) to a full
     // address, once, counted like any request; throws Error without a 2xx
-    // answer.  The cancel flag does not stop it (a cancelled run still
-    // reports); timeoutMs, when positive, bounds its wait instead of the
-    // read time-out.
+    // answer.  Like every request it is refused once the cancel flag is set
+    // (nothing goes out after Cancel); timeoutMs, when positive, bounds its
+    // wait instead of the read time-out.
     void PostForm(const QString& url, const QByteArray& body, int timeoutMs = 0);
     // Fetches name like Get and returns its body, kept in memory only.
-    const QByteArray& Fetch(const QString& name);
+    const QByteArray& Fetch(const QString& name, qint64 maxBytes = kMaxPageBytes);
+    // Asks for name now without waiting for it, so that the server works on
+    // the next file while the caller handles this one: the next request, when
+    // it is Fetch of the same name, takes this answer as its first attempt;
+    // any other request drops it.  At most one is kept.
+    void Prefetch(const QString& name, qint64 maxBytes = kMaxPageBytes);
     // Requests every script address of the last listing, ignoring answers
     // and failures; the URL is kept.
     void RequestScripts();
-    // The body of the last answer.
+    // The body of the last answer kept in memory (Fetch, List).
     const QByteArray& Body() const { return body_; }
     int LastResponseCode() const { return responseCode_; }
 
@@ -109,15 +150,30 @@ signals:
     // After every attempt: the URL, the attempt number from 0 and the
     // response code (0 when there was no answer).
     void getAttempt(const QString& url, int attempt, int code);
+    // An attempt without a good answer, as it happens: the reason with the
+    // address ("time-out: ...").
+    void attemptFailed(const QString& reason);
     void workBegin(qint64 expectedBytes);
     void work(qint64 bytesSoFar);
     void statusText(const QString& text);
 
 private:
     void SetUrl(const QString& name);
-    void Request();
-    // One GET (or POST of postBody) into body_; the response code.
-    int Attempt(const QString& url, const QByteArray* postBody = nullptr, int timeoutMs = 0);
+    // Where an answer's body goes: appended to body_ (no sink) or streamed
+    // to the sink; at most maxBytes either way.
+    struct Target {
+        qint64 maxBytes = kMaxPageBytes;
+        AtomicWriter* sink = nullptr;
+    };
+    class Transfer;
+    // url_ as it is asked: blanks as "%20", "http://" when no scheme.
+    QString FullUrl() const;
+    // GETs url_ with retries; a sink is made anew for each attempt by
+    // makeSink and committed after a good answer.
+    void Request(qint64 maxBytes = kMaxPageBytes, const std::function<std::unique_ptr<AtomicWriter>()>& makeSink = {});
+    // One GET (or POST of postBody); the response code, 0 without a whole
+    // answer (failure_ then says why).
+    int Attempt(const QString& url, const Target& target, const QByteArray* postBody = nullptr, int timeoutMs = 0);
 
     QNetworkAccessManager manager_;
     QNetworkReply* current_ = nullptr;
@@ -130,7 +186,13 @@ private:
     bool cancel_ = false;
     int retries_ = 5;
     int readTimeoutMs_ = 10000;
+    qint64 minimumRate_ = kDefaultMinimumRate;
     int responseCode_ = 0;
+    QString failure_;  // why the last attempt failed
+    bool finalFailure_ = false;  // and another attempt would fail the same way
+    std::exception_ptr writeError_;  // the sink's failure, thrown as it is
+    qint64 received_ = 0;  // body bytes of the last attempt
+    std::unique_ptr<Transfer> pending_;  // asked ahead by Prefetch
     HttpCounters counters_;
 };
 

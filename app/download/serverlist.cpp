@@ -16,10 +16,18 @@ namespace faldmark {
 
 bool TServerList::LoadFile(const QString& path, const QByteArray& password, const std::vector<TRegSite*>& sites) {
     if (!FileExists(path)) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > TCrypt::kMaxCipherBytes + 4) return false;
+    return Load(file.readAll(), path, password, false, sites);
+}
+
+bool TServerList::Load(const QByteArray& stored, const QString& source, const QByteArray& password, bool fetched,
+                       const std::vector<TRegSite*>& sites) {
     std::optional<ServerIndex> index;
     try {
         TextFile text;
-        text.Parse(TCrypt(password).DecryptToMemory(path, false));
+        TCrypt crypt(password);
+        text.Parse(fetched ? crypt.DecryptFetched(stored, source) : crypt.DecryptBytes(stored, source));
         index = ParseServerIndex(text.lines);
     } catch (const Error&) {
         return false;
@@ -40,30 +48,36 @@ bool TServerList::Refresh(TFtpByHttp& client, TDownloadReporter& reporter, const
                           const QString& localCopy, const QByteArray& password, const std::vector<TRegSite*>& sites) {
     if (refreshed_) return false;
     refreshed_ = true;
-    for (int i = 0; i < indexServers.size() && !reporter.RunCancelled(); ++i) {
+    // The next index server is the retry: a stalled list costs one read
+    // time-out per server, each logged as it happens.
+    const int retries = client.Retries();
+    client.SetRetries(0);
+    bool loaded = false;
+    for (int i = 0; i < indexServers.size() && !reporter.RunCancelled() && !loaded; ++i) {
         reporter.LogMessage(QString(), QStringLiteral("Retrieving server index: %1").arg(i), 1);
         client.SetHost(indexServers[i]);
         client.ChangeDir(QStringLiteral("/tovan/"));
         client.SetListingPage(QString());
-        const QString fetched = TempFileName();
         try {
-            client.Get(LocalToServerName(QLatin1String(kLocalFileName)), fetched);
+            // Kept in memory until it proves valid.
+            const QByteArray fetched =
+                client.Fetch(LocalToServerName(QLatin1String(kLocalFileName)), TCrypt::kMaxCipherBytes + 4);
             reporter.LogMessage(QString(), QStringLiteral("Retrieved server index: %1").arg(i), 1);
-            if (LoadFile(fetched, password, sites)) {
-                CopyFileAtomically(fetched, localCopy);
-                QFile::remove(fetched);
-                return true;
+            if (Load(fetched, QLatin1String(kLocalFileName), password, true, sites)) {
+                WriteFileAtomically(localCopy, fetched, WriteRule::FromServer());
+                loaded = true;
             }
         } catch (const FtpCancelledError&) {
-            QFile::remove(fetched);
             break;
-        } catch (const Error&) {
-            // This index server failed: the next one is tried.
+        } catch (const HttpError& e) {
+            reporter.LogMessage(QString(), QStringLiteral("Server index %1: %2").arg(i).arg(e.Reason()), 1);
+        } catch (const Error& e) {
+            reporter.LogMessage(QString(), QStringLiteral("Server index %1: %2").arg(i).arg(e.Message()), 1);
         }
-        QFile::remove(fetched);
     }
-    LoadFile(localCopy, password, sites);
-    return false;
+    client.SetRetries(retries);
+    if (!loaded) LoadFile(localCopy, password, sites);
+    return loaded;
 }
 
 TServerChoice TServerList::Choose(int n, const QString& mainHost) const {

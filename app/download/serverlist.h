@@ -37,6 +37,9 @@ public:
     // compared ignoring case).  A missing, undecryptable or invalid file
     // changes nothing and gives false.
     bool LoadFile(const QString& path, const QByteArray& password, const std::vector<TRegSite*>& sites);
+    // The same from the file's bytes; a fetched index must decrypt soundly.
+    bool Load(const QByteArray& stored, const QString& source, const QByteArray& password, bool fetched,
+              const std::vector<TRegSite*>& sites);
 
     // Fetches the index from each index server in turn ("/tovan/" + the
     // server name of tovan.dat) until one gives a valid index, which then

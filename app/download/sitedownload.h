@@ -5,14 +5,22 @@
 // batch and model folders.  Every file on the server is encrypted and named
 // by the server name mapping (servername.h).
 //
-// A fetched file is written through a temporary file beside its target and
-// renamed over it only when whole, so a cancelled or killed run leaves no
-// half-written log file or site.ini.  Names from a listing are used only
-// when they are plain file names.
+// A fetched file replaces the local one only when it arrived whole and
+// decrypted soundly; it is written through a temporary file beside its
+// target and renamed over it, as a new file in its folder (a link in its
+// place is replaced, never followed; a name differing only in case is the
+// one replaced).  Names from a listing are used only when they are plain
+// file names.  One file that fails (no answer, too large, not decryptable,
+// not writable) is logged with its reason and the steps go on with the next;
+// a log file that failed is remembered and fetched again by the next run,
+// a data file keeps its old bookkeeping, and the site files count only when
+// site.ini and every .ste file arrived.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "download/accessfile.h"
 #include "sites/regsite.h"
@@ -53,10 +61,13 @@ public:
 
     TSiteDownload(TRegSite& site, const TSiteDownloadContext& context);
 
+    // The site's registry value of the log files that failed and are to be
+    // fetched again (comma text of local names).
+    static constexpr const char* kFailedLogsValue = "FailedLogFiles";
+
     // All steps; false only when the access file could not be fetched
     // (result 11), for the run to refresh its server index and try again.
-    // A cancelled transfer of a file, and a fetched file that does not
-    // decrypt, throw.
+    // Only a cancelled transfer throws (FtpCancelledError).
     bool DownloadSite();
     int CheckAccess();
     void FetchNewLogs();
@@ -64,8 +75,9 @@ public:
     bool UpdateSiteFiles();
     void UpdateDataFolder(const QString& folder, const QString& extension);
     // Fetches remoteFolder + the server name of name, decrypted with key
-    // (an empty key: stored as is) into localPath.  False when the server
-    // does not give it (logged as failed).
+    // (an empty key: stored as is) into localPath.  False when it did not
+    // arrive whole and sound or could not be written (logged as failed with
+    // the reason); the local file then stays as it was.
     bool FetchFile(const QString& remoteFolder, const QString& name, const QByteArray& key,
                    const QString& localPath);
 
@@ -75,18 +87,33 @@ public:
     // Every step ran to its end (stage 4); files that failed are fetched
     // again by the next run.
     bool Finished() const { return finished_; }
-    // Why the site did not finish, as logged, or the first file that failed.
+    // Files that did not arrive (or were skipped) in this download.
+    int FailedFiles() const { return failedFiles_; }
+    // Why the site did not finish, as logged, or the first file that failed
+    // and why.
     const QString& Problem() const { return problem_; }
     bool SharedTemplatesFetched() const { return templatesFetched_; }
 
 private:
     void Fail(const QString& problem);
     QString Now() const;
+    // One step of the site; an error in it is logged and the next step follows.
+    void Step(const QString& what, const std::function<void()>& step);
+    // The plain content of a listed file, or nothing when it did not arrive
+    // whole and sound (then logged as failed).
+    std::optional<QByteArray> FetchPlain(const QString& remoteFolder, const QString& name, const QByteArray& key);
+    // Writes a fetched file; false (logged as failed) when it cannot be written.
+    bool Store(const QString& name, const QByteArray& plain, const QString& localPath);
+    void FileFailed(const QString& name, const QString& reason, const QString& verb = QStringLiteral("Failed"));
+    void RemoveAbandonedTemporaries();
 
     TRegSite& site_;
     TSiteDownloadContext context_;
     bool finished_ = false;
     bool templatesFetched_ = false;
+    int failedFiles_ = 0;
+    bool deferSync_ = false;  // the log files' rounds sync the disk once
+    QString prefetch_;        // the file asked for ahead of the one fetched
     QString problem_;
 };
 

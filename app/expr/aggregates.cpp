@@ -5,119 +5,121 @@
 namespace faldmark {
 
 float TExprTotal::EvalFirst(uint8_t& valid) {
+    const uint8_t in = valid;
     const int32_t rows = WindowRows();
-    float total = Args[0]->EvalFirst(valid);
-    for (int32_t r = 1; r < rows; ++r) {
-        float v = Args[0]->EvalAt(r, valid);
-        if (valid) total += v;
-    }
-    return Stored = total;
+    float total = 0;
+    const auto add = [&](float v) { total += v; };
+    bool any = TakeIfValid(kFirst, in, add);
+    for (int32_t r = 1; r < rows; ++r) any |= TakeIfValid(r, in, add);
+    return Result(total, any, valid);
 }
 
 float TExprAve::EvalFirst(uint8_t& valid) {
+    const uint8_t in = valid;
     const int32_t rows = WindowRows();
-    Args[0]->EvalFirst(valid);
+    uint8_t setUp = in;
+    Args[0]->EvalFirst(setUp);
     float sum = 0;
     int32_t count = 0;
-    for (int32_t r = 0; r < rows; ++r) {
-        float v = Args[0]->EvalAt(r, valid);
-        if (valid) {
+    for (int32_t r = 0; r < rows; ++r)
+        TakeIfValid(r, in, [&](float v) {
             sum += v;
             ++count;
-        }
-    }
-    return Stored = sum / static_cast<float>(count > 0 ? count : 1);
+        });
+    return Result(sum / static_cast<float>(count > 0 ? count : 1), count > 0, valid);
 }
 
-float TExprMin::EvalFirst(uint8_t& valid) {
-    float m = Args[0]->EvalFirst(valid);
-    for (int32_t r = WindowRows() - 1; r >= 0; --r) {
-        float v = Args[0]->EvalAt(r, valid);
-        if (valid && v < m) m = v;
+namespace {
+
+// The lowest (or highest) valid row of the window; without one, the value
+// of its first row.
+template <class Better>
+float Extreme(TExpr& arg, int32_t rows, uint8_t in, bool& any, Better better) {
+    uint8_t flag = in;
+    float m = arg.EvalFirst(flag);
+    any = flag != 0;
+    for (int32_t r = rows - 1; r >= 0; --r) {
+        flag = in;
+        const float v = arg.EvalAt(r, flag);
+        if (!flag) continue;
+        if (!any || better(v, m)) m = v;
+        any = true;
     }
-    return Stored = m;
+    return m;
+}
+
+}  // namespace
+
+float TExprMin::EvalFirst(uint8_t& valid) {
+    bool any = false;
+    const float m = Extreme(*Args[0], WindowRows(), valid, any, [](float v, float m) { return v < m; });
+    return Result(m, any, valid);
 }
 
 float TExprMax::EvalFirst(uint8_t& valid) {
-    float m = Args[0]->EvalFirst(valid);
-    for (int32_t r = WindowRows() - 1; r >= 0; --r) {
-        float v = Args[0]->EvalAt(r, valid);
-        if (valid && v > m) m = v;
-    }
-    return Stored = m;
+    bool any = false;
+    const float m = Extreme(*Args[0], WindowRows(), valid, any, [](float v, float m) { return v > m; });
+    return Result(m, any, valid);
 }
 
 float TExprLast::EvalFirst(uint8_t& valid) {
+    const uint8_t in = valid;
     const int32_t rows = WindowRows();
-    Args[0]->EvalFirst(valid);
-    for (int32_t r = 0; r < rows; ++r) {
-        float v = Args[0]->EvalAt(r, valid);
-        if (valid) Stored = v;
-    }
-    return Stored;
+    uint8_t setUp = in;
+    Args[0]->EvalFirst(setUp);
+    float last = Stored;
+    bool any = false;
+    for (int32_t r = 0; r < rows; ++r) any |= TakeIfValid(r, in, [&](float v) { last = v; });
+    return Result(last, any, valid);
 }
 
 float TExprRunTime::EvalFirst(uint8_t& valid) {
+    const uint8_t in = valid;
     const int32_t rows = WindowRows();
     const double interval = State.ReportInterval;
-    Args[0]->EvalFirst(valid);
+    uint8_t setUp = in;
+    Args[0]->EvalFirst(setUp);
     float seconds = 0;
-    for (int32_t r = 0; r < rows; ++r) {
-        float v = Args[0]->EvalAt(r, valid);
-        if (v > 0) seconds = static_cast<float>(seconds + v * interval / 100.0);
-    }
-    return Stored = seconds / 3600.0f;
+    bool any = false;
+    for (int32_t r = 0; r < rows; ++r)
+        any |= TakeIfValid(r, in, [&](float v) {
+            if (v > 0) seconds = static_cast<float>(seconds + v * interval / 100.0);
+        });
+    return Result(seconds / 3600.0f, any, valid);
 }
 
 float TExprDaily::EvalFirst(uint8_t& valid) {
     DayFirstRow = 0;
     DayLastRow = kDayRows - 1;
-    return Stored = DayValue(kFirst, valid);
+    Stored = DayValue(kFirst, valid, StoredValid);
+    valid = StoredValid ? 1 : 0;
+    return Stored;
 }
 
 float TExprDaily::EvalAt(int32_t row, uint8_t& valid) {
-    if (DayFirstRow <= row && row <= DayLastRow) return Stored;
-    const int32_t first = row / kDayRows * kDayRows;
-    DayFirstRow = first;
-    DayLastRow = first + kDayRows - 1;
-    return Stored = DayValue(first, valid);
+    if (row < DayFirstRow || row > DayLastRow) {
+        const int32_t first = row / kDayRows * kDayRows;
+        DayFirstRow = first;
+        DayLastRow = first + kDayRows - 1;
+        Stored = DayValue(first, valid, StoredValid);
+    }
+    valid = StoredValid ? 1 : 0;
+    return Stored;
 }
 
-float TExprDailyTotal::DayValue(int32_t first, uint8_t& valid) {
-    float total;
-    int32_t row;
-    if (first == kFirst) {
-        total = Args[0]->EvalFirst(valid);
-        row = 1;
-    } else {
-        total = 0;
-        row = first;
-    }
-    const int32_t end = (first == kFirst ? 0 : first) + kDayRows;
-    for (; row < end; ++row) total += Args[0]->EvalAt(row, valid);
+float TExprDailyTotal::DayValue(int32_t first, uint8_t in, bool& anyValid) {
+    float total = 0;
+    anyValid = ForValidRows(first, in, [&](float v) { total += v; });
     return total;
 }
 
-float TExprDailyMean::DayValue(int32_t first, uint8_t& valid) {
+float TExprDailyMean::DayValue(int32_t first, uint8_t in, bool& anyValid) {
     double sum = 0;
     int32_t count = 0;
-    int32_t row = first == kFirst ? 0 : first;
-    const int32_t end = row + kDayRows;
-    if (first == kFirst) {
-        float v = Args[0]->EvalFirst(valid);
-        if (valid) {
-            sum += v;
-            ++count;
-        }
-        ++row;
-    }
-    for (; row < end; ++row) {
-        float v = Args[0]->EvalAt(row, valid);
-        if (valid) {
-            sum += v;
-            ++count;
-        }
-    }
+    anyValid = ForValidRows(first, in, [&](float v) {
+        sum += v;
+        ++count;
+    });
     return count > 0 ? static_cast<float>(sum / count) : 0.0f;
 }
 

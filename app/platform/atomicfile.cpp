@@ -106,6 +106,16 @@ void SyncFolder(const QString& folder) {
 
 }  // namespace
 
+void SyncFileSystem(const QString& folder) {
+    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    ::close(fd);
+}
+
 QString AtomicTempPrefix(const QString& path) { return path + QStringLiteral(".tmp-"); }
 
 void RemoveAbandonedTemps(const QString& path) {
@@ -189,7 +199,8 @@ void AtomicWriter::Write(QByteArrayView data) {
 void AtomicWriter::Commit() {
     if (done_) Fail(EBADF);
     int err = 0;
-    if (::fsync(fd_) != 0 && !(direct_ && (errno == EINVAL || errno == EROFS || errno == ENOTSUP))) err = errno;
+    if (rule_.sync && ::fsync(fd_) != 0 && !(direct_ && (errno == EINVAL || errno == EROFS || errno == ENOTSUP)))
+        err = errno;
     if (::close(fd_) != 0 && !err) err = errno;
     fd_ = -1;
     if (err) Fail(err);
@@ -201,7 +212,7 @@ void AtomicWriter::Commit() {
     done_ = true;
     // The rename itself must reach the disk too, or a power cut may bring
     // back the old name.
-    SyncFolder(FolderOf(target_));
+    if (rule_.sync) SyncFolder(FolderOf(target_));
     if (rule_.oneFilePerCase) {
         const QString named = NamedPath(path_, rule_);
         for (const QString& other : OtherSpellings(named))

@@ -32,6 +32,10 @@ struct WriteRule {
     // unless keepMode is false.
     int newFileMode = 0644;
     bool keepMode = true;
+    // The file and its folder reach the disk before Commit returns.  False
+    // for a writer of many files that makes their file system durable once
+    // (SyncFileSystem) before it records anything that relies on them.
+    bool sync = true;
 
     static WriteRule UserFile() { return {}; }
     static WriteRule SiteFile() { return {Links::Follow, true}; }
@@ -84,6 +88,10 @@ void WriteFileAtomically(const QString& path, QByteArrayView data, int mode, boo
 // Copies source over dest the same way: dest is the old file or a whole
 // copy.  Throws Error naming the file that cannot be read or written.
 void CopyFileAtomically(const QString& source, const QString& dest, const WriteRule& rule = {});
+
+// Makes everything written on the file system holding folder durable
+// (syncfs(2)); throws Error "Cannot write <folder>: <reason>" on failure.
+void SyncFileSystem(const QString& folder);
 
 // Prefix of the temporary files a writer leaves behind when it is killed:
 // path + ".tmp-".

@@ -73,7 +73,8 @@ int64_t TCrypt::DecryptBuffer(uint8_t* buffer, bool final, int64_t length) {
     return WithoutPadding(buffer, length, &sound);
 }
 
-QByteArray TCrypt::Decrypt(QByteArray data, const QString& source, const char* emptyMessage, bool* paddingSound) {
+QByteArray TCrypt::Decrypt(QByteArray data, const QString& source, const char* emptyMessage, bool* paddingSound,
+                           int64_t* unpadded) {
     if (data.size() < 4)
         throw ECryptError(QStringLiteral("%1 - %2 holds %3 bytes, too few for a protected file (its encrypted "
                                          "content followed by a 4-byte length)")
@@ -96,6 +97,7 @@ QByteArray TCrypt::Decrypt(QByteArray data, const QString& source, const char* e
     bool sound = false;
     if (hasKey_) decrypted = WithoutPadding(bytes, decrypted, &sound);
     if (paddingSound) *paddingSound = sound;
+    if (unpadded) *unpadded = decrypted;
     if (plainLength > decrypted)
         throw ECryptError(QStringLiteral("Crypt error: %1 is damaged: it gives its content as %2 bytes long, but "
                                          "it decrypts to %3 bytes")
@@ -137,8 +139,9 @@ void WriteWhole(const QString& path, const QByteArray& data) {
 
 }  // namespace
 
-QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource) {
-    QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error: zero filesize", nullptr);
+QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource,
+                            bool* paddingSound) {
+    QByteArray plain = Decrypt(ReadWhole(source), source, "Crypt error: zero filesize", paddingSound);
     QString output = dest.isEmpty() ? source : dest;
     WriteWhole(output, plain);
     if (deleteSource && output != source) RemoveFile(source);
@@ -146,8 +149,27 @@ QString TCrypt::DecryptFile(const QString& source, const QString& dest, bool dec
     return output;
 }
 
-void TCrypt::DecryptBytesToFile(const QByteArray& data, const QString& source, const QString& dest) {
-    WriteWhole(dest, Decrypt(data, source, "Crypt error: zero filesize", nullptr));
+QByteArray TCrypt::DecryptBytes(const QByteArray& data, const QString& source) {
+    return Decrypt(data, source, "Crypt error (mem): zero filesize", nullptr);
+}
+
+QByteArray TCrypt::DecryptFetched(const QByteArray& data, const QString& source) {
+    const qint64 stated = data.size() >= 4 ? qint64(ReadLength(data)) : 0;
+    bool sound = false;
+    int64_t unpadded = 0;
+    QByteArray plain = Decrypt(data, source, "Crypt error: zero filesize", &sound, &unpadded);
+    if (!hasKey_) return plain;
+    if (!sound)
+        throw ECryptError(QStringLiteral("Crypt error: %1 does not decrypt soundly (its padding is not sound): "
+                                         "sealed under another key, damaged, or not a protected file")
+                              .arg(source));
+    // Sound padding leaves exactly the content: its stated length must match.
+    if (stated != unpadded)
+        throw ECryptError(QStringLiteral("Crypt error: %1 is damaged: it gives its content as %2 bytes long, but "
+                                         "its padding says otherwise")
+                              .arg(source)
+                              .arg(stated));
+    return plain;
 }
 
 QByteArray TCrypt::DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound) {

@@ -43,15 +43,22 @@ public:
     // returns the output name; with decryptName the name comes back through
     // DecryptString.  The output is written to a temporary file and renamed
     // into place, so a failure never leaves a half-written file.
-    QString DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource);
+    // paddingSound, when given, tells whether the padding was sound.
+    QString DecryptFile(const QString& source, const QString& dest, bool decryptName, bool deleteSource,
+                        bool* paddingSound = nullptr);
     // paddingSound, when given, tells whether the content ended in sound
     // padding.  The files are padded when made, so unsound padding means
     // another password or a damaged end; like the provider, decryption goes
     // on regardless and the stored length decides.
     QByteArray DecryptToMemory(const QString& source, bool deleteSource, bool* paddingSound = nullptr);
-    // The protected file's bytes given in memory (fetched from a server),
-    // decrypted into dest the same way; source names them in messages.
-    void DecryptBytesToFile(const QByteArray& data, const QString& source, const QString& dest);
+    // The same for a protected file's bytes in memory; source names them.
+    QByteArray DecryptBytes(const QByteArray& data, const QString& source);
+    // The plain content of a protected file fetched from a server; source
+    // names it in messages.  Unlike a file on disk it must decrypt soundly:
+    // whole blocks, sound padding and a stored length equal to the content's.
+    // A file sealed under another key, damaged in whole blocks, or an error
+    // page served in its place fails here with ECryptError saying why.
+    QByteArray DecryptFetched(const QByteArray& data, const QString& source);
     QByteArray DecryptString(const QByteArray& text);
     // Decrypts length bytes in place; returns the plain length (the padding
     // removed when final is set and the padding is sound).  Throws with the
@@ -66,7 +73,9 @@ public:
 
 private:
     // The plain content of a protected file's bytes; messages name source.
-    QByteArray Decrypt(QByteArray data, const QString& source, const char* emptyMessage, bool* paddingSound);
+    // unpadded, when given, receives the decrypted length less sound padding.
+    QByteArray Decrypt(QByteArray data, const QString& source, const char* emptyMessage, bool* paddingSound,
+                       int64_t* unpadded = nullptr);
 
     bool hasKey_;
     arctwo_ctx key_;

@@ -219,11 +219,17 @@ void TIniFile::Change(const std::function<bool()>& edit) {
     Index();
 }
 
+bool TIniFile::IsKeyName(const QString& key) {
+    const QString name = key.trimmed();
+    return !name.isEmpty() && !HasLineBreak(name) && !name.contains(u'=') && !name.startsWith(u'[') &&
+           !name.startsWith(u';');
+}
+
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     QString sec = section.trimmed(), name = key.trimmed();
     if (sec.isEmpty() || HasLineBreak(sec) || sec.contains(u']'))
         throw Error(QStringLiteral("%1: \"%2\" cannot be a section name").arg(fileName_, section));
-    if (name.isEmpty() || HasLineBreak(name) || name.contains(u'=') || name.startsWith(u'[') || name.startsWith(u';'))
+    if (!IsKeyName(name))
         throw Error(QStringLiteral("%1: \"%2\" cannot be a key name").arg(fileName_, key));
     if (HasLineBreak(value))
         throw Error(QStringLiteral("%1: the value of %2 in [%3] holds a line break").arg(fileName_, key, section));

@@ -61,6 +61,10 @@ public:
     // "]" in a section name, "=" in a key name, empty names) and when the
     // file cannot be written.
     void WriteString(const QString& section, const QString& key, const QString& value);
+    // Whether key can be written as a key name (WriteString refuses others):
+    // not empty after trimming, no line break or "=", not starting with "["
+    // or ";" (a section or a comment line).
+    static bool IsKeyName(const QString& key);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteFloat(const QString& section, const QString& key, double value);

@@ -1,12 +1,16 @@
 #include "shell/aboutdlg.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "logmgr/logmgr.h"
+#include "platform/folders.h"
 #include "platform/helpers.h"
 #include "shell/appicon.h"
 
@@ -73,8 +77,22 @@ QString TAboutDlg::LicenceText() {
         "<tr><td>GNU C library</td><td>the system</td><td>GNU Lesser General Public License version 2.1 or "
         "later</td></tr>"
         "</table>"
-        "<p>The full texts of these licences are in <tt>/usr/share/common-licenses/</tt> and with each "
-        "library's package in <tt>/usr/share/doc/</tt>.</p>");
+        "<p>%1 The full texts of the licences are in <tt>/usr/share/common-licenses/</tt> on Debian systems, "
+        "and each library's copyright file is in <tt>/usr/share/doc/</tt> with its package.</p>")
+        .arg(CopyrightPointer());
+}
+
+QString TAboutDlg::CopyrightFile() {
+    return QDir::cleanPath(ProgramFolder() + QStringLiteral("../share/doc/faldmark/copyright"));
+}
+
+QString TAboutDlg::CopyrightPointer() {
+    const QString file = CopyrightFile();
+    if (!QFileInfo(file).isFile())  // a program moved out of its installation
+        return QStringLiteral("The licence: <a href=\"https://www.gnu.org/licenses/gpl-3.0.html\">"
+                              "https://www.gnu.org/licenses/gpl-3.0.html</a>.");
+    return QStringLiteral("Faldmark's copyright and licence: <a href=\"%1\">%2</a>.")
+        .arg(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded), file.toHtmlEscaped());
 }
 
 }  // namespace faldmark

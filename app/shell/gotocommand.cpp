@@ -41,7 +41,10 @@ TGotoCommand ParseGotoCommand(const QString& text, int today) {
     if (ReadDay(fields[3], first)) beforeFirst = first - 1;
     if (fields.size() > 4) ReadDay(fields[4], last);
     cmd.ViewDays = beforeFirst < last ? last - beforeFirst : 1;
-    cmd.ViewEnd = last < today ? last : 0;
+    // The last day is shown whole, as a report's period shows it: the range
+    // ends at the start of the day after it.  Opening moves an end after
+    // the data back to the day after the last logged day.
+    cmd.ViewEnd = last + 1;
     return cmd;
 }
 

@@ -10,11 +10,11 @@
 #include <QTabWidget>
 
 #include "airspace/airspace.h"
-#include "charts/chartedit.h"
 #include "charts/chartframe.h"
 #include "charts/chartplot.h"
 #include "charts/chartset.h"
 #include "commands/reportprinter.h"
+#include "platform/commandline.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/inifile.h"
@@ -86,7 +86,13 @@ void TForm1::ShowChartGroup(const QString& caption) {
     if (!page || !site_ || !CurrentAirspace()) return;
     if (chartFrm_->parentWidget() != page) page->layout()->addWidget(chartFrm_);
     try {
-        if (chartFrm_->OpenGroup(*CurrentAirspace(), caption, storedStatus_.get())) return;
+        if (chartFrm_->OpenGroup(*CurrentAirspace(), caption, storedStatus_.get())) {
+            // Damaged definitions were passed over (and logged): say which,
+            // unless the charts are printed unattended.
+            const QStringList& problems = chartFrm_->ChartSet()->Problems;
+            if (!problems.isEmpty() && !CommandLine().HasPrint()) ShowMessage(problems.join(u'\n'), MessageKind::Warning);
+            return;
+        }
         SetStatus(caption + QStringLiteral(": no chart to show"));
     } catch (const Error& e) {
         ShowMessage(e.Message(), MessageKind::Warning);
@@ -154,27 +160,19 @@ void TForm1::PrintChart(bool automatic) {
 }
 
 void TForm1::ChartEditClick() {
-    TChartPlot* plot = chartFrm_->SelectedPlot();
-    if (!plot || !site_) return;
-    TChartModel& model = plot->Model();
-    TChartEditDlg dialog(model.EditFields(), model.HasRightSeries, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (!site_) return;
     try {
-        model.ApplyEdit(dialog.Fields(), *site_->SiteIni, *site_->UserIni);
+        chartFrm_->EditChart();
     } catch (const Error& e) {
         ShowMessage(e.Message(), MessageKind::Warning);
     }
-    // Titles, scales and heights as stored now (a copy of the name: opening
-    // clears the frame's).
-    ShowChartGroup(QString(chartFrm_->Group()));
 }
 
 void TForm1::ChartSaveClick() {
-    TChartPlot* plot = chartFrm_->SelectedPlot();
-    if (!plot || !site_) return;
-    plot->Model().SaveParams(*site_->UserIni);
-    // The site's folder for diagnostic files comes with a saved chart.
+    if (!site_ || !chartFrm_->SelectedPlot()) return;
     try {
+        chartFrm_->SaveChart();
+        // The site's folder for diagnostic files comes with a saved chart.
         EnsureFolder(site_->Folder + QStringLiteral("dbg"));
     } catch (const Error& e) {
         ShowMessage(e.Message(), MessageKind::Warning);
@@ -182,15 +180,12 @@ void TForm1::ChartSaveClick() {
 }
 
 void TForm1::ChartRestoreClick() {
-    TChartPlot* plot = chartFrm_->SelectedPlot();
-    if (!plot || !site_) return;
+    if (!site_) return;
     try {
-        plot->Model().LoadParams(*site_->SiteIni, *site_->UserIni, true);
-    } catch (const std::exception& e) {
-        ShowMessage(QString::fromUtf8(e.what()), MessageKind::Warning);
+        chartFrm_->RestoreChart();
+    } catch (const Error& e) {
+        ShowMessage(e.Message(), MessageKind::Warning);
     }
-    // The height may have changed: the charts are opened afresh.
-    ShowChartGroup(QString(chartFrm_->Group()));
 }
 
 }  // namespace faldmark

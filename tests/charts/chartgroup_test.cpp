@@ -18,14 +18,16 @@ using namespace faldmark::test;
 namespace {
 
 // Ten days from 1 January 2024 in quarter hours: T is the day number plus
-// the row of the day / 100, RH 60 (missing on 5 January), WD the wind.
+// the row of the day / 100, RH 60 (missing on 5 January), WD the wind, H ten
+// times the day number (missing on 5 January).
 void WriteTenDays(SiteFixture& f) {
-    f.WriteCsv({"T", "RH", "WD"}, Day(2024, 1, 1), 96 * 10, [](size_t s, int r) -> std::string {
+    f.WriteCsv({"T", "RH", "WD", "H"}, Day(2024, 1, 1), 96 * 10, [](size_t s, int r) -> std::string {
         const int day = r / 96 + 1;
         switch (s) {
             case 0: return std::to_string(day) + "." + (r % 96 < 10 ? "0" : "") + std::to_string(r % 96);
             case 1: return day == 5 ? "" : "60";
-            default: return r % 2 ? "350" : "10";
+            case 2: return r % 2 ? "350" : "10";
+            default: return day == 5 ? "" : std::to_string(10 * day);
         }
     });
 }
@@ -44,18 +46,31 @@ const char kCharts[] =
     "Wind=Direction,deg,NoTitle,,100,0,360(WindDir)\n"
     "[Faulty]\n"
     "Heavy=Weight,kg,,,100(Heavy)\n"
+    "[Gaps]\n"
+    "Level=Level,m,,,100(HLine,HBars,HPoints,HLow,HDay)\n"
+    "[Damaged]\n"
+    "Scaled=Temperature,C,,,30,,sixty(TempIn)\n"
+    "Tall=Temperature,C,,,500(TempIn)\n"
+    "Kinds=Temperature,C,,,40(TempIn,BadKind,BadColour,RH)\n"
     "[Chart Series]\n"
     "TempIn=#T[0,2,Left,4]\n"
     "RH=#RH[1,1,Right,10]\n"
     "RH2=#RH[1,1,Right,10]\n"
     "Broken=@NOSUCH(#T)[0,1,Left,1]\n"
     "WindDir=#WD[2,12,Left,1,GF_DODIRECTION]\n"
-    "Heavy=@MULT(#T,~Weight)[0,1,Left,1]\n";
+    "Heavy=@MULT(#T,~Weight)[0,1,Left,1]\n"
+    "HLine=#H[0,1,Left,1]\n"
+    "HBars=#H[1,1,Left,2]\n"
+    "HPoints=#H[2,2,Left,3]\n"
+    "HLow=@MIN(#H)[0,1,Left,4]\n"
+    "HDay=@DAILYTOT(#H)[1,1,Left,5]\n"
+    "BadKind=#T[line,1,Left,4]\n"
+    "BadColour=#T[0,1,Left,-3]\n";
 
 class ChartGroupTest : public ::testing::Test {
 protected:
     ChartGroupTest() {
-        f.WriteSiteIni("Charts=Climate,Weather,Faulty\n", {"Barn"}, kCharts);
+        f.WriteSiteIni("Charts=Climate,Weather,Faulty,Gaps,Damaged\n", {"Barn"}, kCharts);
         // TempOut only in the shared templates file.
         f.dir.Write("qkt.dat", "[Chart Series]\nTempOut=@MULT(#T,2)[0,3,Left,103]\n");
         WriteTenDays(f);
@@ -111,7 +126,13 @@ TEST(ChartOpeningRange, StoredEndSpanAndTheFiftyDayCap) {
     } cases[] = {
         {"-1: the last logged day shown whole", -1, 7, 0, Day(2024, 1, 4), Day(2024, 1, 11)},
         {"0: up to the last logged day", 0, 7, 0, Day(2024, 1, 3), Day(2024, 1, 10)},
-        {"later than the data", Day(2024, 2, 1), 7, 0, Day(2024, 1, 3), Day(2024, 1, 10)},
+        // An end after the data (a go-to period up to today) shows the last
+        // logged day whole, as -1 does.
+        {"later than the data", Day(2024, 2, 1), 7, 0, Day(2024, 1, 4), Day(2024, 1, 11)},
+        {"the day after the last logged day", Day(2024, 1, 11), 2, 0, Day(2024, 1, 9), Day(2024, 1, 11)},
+        // A span that is no number of days opens the default span.
+        {"no span", -1, 0, 0, Day(2024, 1, 4), Day(2024, 1, 11)},
+        {"a negative span", Day(2024, 1, 6), -3, 0, Day(2023, 12, 30), Day(2024, 1, 6)},
         {"a stored day", Day(2024, 1, 6) + 0.5, 2, 0, Day(2024, 1, 4), Day(2024, 1, 6)},
         {"day start 06:00", -1, 1, six, Day(2024, 1, 10) + six, Day(2024, 1, 11) + six},
         {"60 days open 50", -1, 60, 0, Day(2024, 1, 11) - 50, Day(2024, 1, 11)},
@@ -125,28 +146,36 @@ TEST(ChartOpeningRange, StoredEndSpanAndTheFiftyDayCap) {
     }
 }
 
-TEST(ChartRangeEnding, GivenOrDefaultEndSpanAndTheFiftyDayCap) {
+TEST(ChartRangeEnding, GivenOrDefaultEndSpanTheFiftyDayCapAndTheLoggedData) {
+    const TDateTime firstLogged = Day(2023, 12, 1) + 0.5;  // 1 December 12:00
     const TDateTime lastLogged = Day(2024, 1, 10) + 23.75 / 24;  // 10 January 23:45
+    const TDateTime none = -1;
     const struct {
         const char* what;
-        TDateTime endDay;
+        TDateTime endDay;  // none: no --end
         int days;
         TDateTime dayStart;
         TDateTime start, end;
+        bool moved;
     } cases[] = {
-        {"an end day: the days before it", Day(2024, 1, 11), 2, 0, Day(2024, 1, 9), Day(2024, 1, 11)},
-        {"no end: the last logged day shown whole", -1, 7, 0, Day(2024, 1, 4), Day(2024, 1, 11)},
-        {"an end day past the data is kept", Day(2024, 3, 1), 1, 0, Day(2024, 2, 29), Day(2024, 3, 1)},
-        {"a time in the end day counts as the day", Day(2024, 1, 5) + 0.5, 1, 0, Day(2024, 1, 4), Day(2024, 1, 5)},
-        {"more than 50 days", -1, 60, 0, Day(2024, 1, 11) - 50, Day(2024, 1, 11)},
-        {"no days at all gives one", Day(2024, 1, 5), 0, 0, Day(2024, 1, 4), Day(2024, 1, 5)},
-        {"the day starts at six", Day(2024, 1, 5), 2, 0.25, Day(2024, 1, 3) + 0.25, Day(2024, 1, 5) + 0.25},
+        {"an end day: the days before it", Day(2024, 1, 11), 2, 0, Day(2024, 1, 9), Day(2024, 1, 11), false},
+        {"no end: the last logged day shown whole", none, 7, 0, Day(2024, 1, 4), Day(2024, 1, 11), false},
+        {"an end day past the data: the latest data", Day(2024, 3, 1), 1, 0, Day(2024, 1, 10), Day(2024, 1, 11), true},
+        {"a day past the data", Day(2024, 1, 12), 2, 0, Day(2024, 1, 9), Day(2024, 1, 11), true},
+        {"year 1: the first logged days", Day(1, 1, 1), 3, 0, Day(2023, 12, 1), Day(2023, 12, 4), true},
+        {"a range reaching before the data", Day(2023, 12, 3), 7, 0, Day(2023, 12, 1), Day(2023, 12, 8), true},
+        {"a time in the end day counts as the day", Day(2024, 1, 5) + 0.5, 1, 0, Day(2024, 1, 4), Day(2024, 1, 5), false},
+        {"more than 50 days", none, 60, 0, Day(2024, 1, 11) - 50, Day(2024, 1, 11), false},
+        {"no days at all gives one", Day(2024, 1, 5), 0, 0, Day(2024, 1, 4), Day(2024, 1, 5), false},
+        {"the day starts at six", Day(2024, 1, 5), 2, 0.25, Day(2024, 1, 3) + 0.25, Day(2024, 1, 5) + 0.25, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const TChartRange r = ChartRangeEnding(c.endDay, c.days, lastLogged, c.dayStart);
+        const std::optional<TDateTime> end = c.endDay == none ? std::nullopt : std::optional<TDateTime>(c.endDay);
+        const TChartRange r = ChartRangeEnding(end, c.days, firstLogged, lastLogged, c.dayStart);
         EXPECT_DOUBLE_EQ(r.Start, c.start);
         EXPECT_DOUBLE_EQ(r.End, c.end);
+        EXPECT_EQ(r.Moved, c.moved);
     }
 }
 
@@ -219,7 +248,7 @@ TEST_F(ChartGroupTest, GroupsThatCannotOpenAndFailuresThatNameTheSeries) {
     f.dir.Write("farm/site.ini", "");  // keeps the open site's definitions: the INI is read anew
     EXPECT_FALSE(OpenChartGroup(Barn(), "Climate", status));  // no series any more
 
-    f.WriteSiteIni("Charts=Climate,Weather,Faulty\n", {"Barn"}, kCharts);
+    f.WriteSiteIni("Charts=Climate,Weather,Faulty,Gaps,Damaged\n", {"Barn"}, kCharts);
     try {
         OpenChartGroup(Barn(), "Faulty", status);
         FAIL() << "no error";
@@ -236,4 +265,107 @@ TEST_F(ChartGroupTest, GroupsThatCannotOpenAndFailuresThatNameTheSeries) {
     } catch (const Error& e) {
         EXPECT_EQ(e.Message(), "Weather (Wind) - chart must have left axis associated series");
     }
+}
+
+namespace {
+
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+// Every row of each day of a series: the day's value, or a null point.
+void ExpectDays(const TChartSeries& s, const std::vector<double>& days) {
+    ASSERT_EQ(s.Points.size(), days.size() * 96) << s.Title.toStdString();
+    for (size_t r = 0; r < s.Points.size(); ++r) {
+        const double expected = days[r / 96];
+        if (std::isnan(expected))
+            EXPECT_TRUE(TChartSeries::IsNull(s.Points[r])) << s.Title.toStdString() << " row " << r << ": " << s.Points[r];
+        else
+            EXPECT_FLOAT_EQ(s.Points[r], expected) << s.Title.toStdString() << " row " << r;
+    }
+}
+
+}  // namespace
+
+TEST_F(ChartGroupTest, RowsWithNothingLoggedAreGapsInEverySeriesKindAndAggregatesPassThemBy) {
+    // H is not logged on 5 January: the grid holds 4 January's last value
+    // there, or 0 when the range begins that day.
+    const struct {
+        const char* what;
+        int days;
+        std::vector<double> line, lowest, daily;
+        double axisMin;
+    } cases[] = {
+        {"4 to 6 January", 3, {40, kNull, 60}, {40, 40, 40}, {3840, kNull, 5760}, 40},
+        {"5 and 6 January", 2, {kNull, 60}, {60, 60}, {kNull, 5760}, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStoredStatus status(f.registry);
+        status.ViewEnd = Day(2024, 1, 7);
+        status.ViewDays = c.days;
+        const auto set = OpenChartGroup(Barn(), "Gaps", status);
+        ASSERT_TRUE(set);
+        const TChartModel& level = *set->Charts[0];
+        ASSERT_EQ(level.Series.size(), 5u);
+        for (size_t k = 0; k < 3; ++k) ExpectDays(*level.Series[k], c.line);  // line, bars, points
+        ExpectDays(*level.Series[3], c.lowest);
+        ExpectDays(*level.Series[4], c.daily);
+        EXPECT_FLOAT_EQ(level.LeftAxis.Min, c.axisMin);
+        EXPECT_FLOAT_EQ(level.LeftAxis.Max, 5760);
+    }
+}
+
+TEST_F(ChartGroupTest, DamagedDefinitionsAreLeftOutWithMessagesNamingChartSeriesAndFile) {
+    TStoredStatus status(f.registry);
+    status.ViewEnd = -1;
+    status.ViewDays = 2;
+    const auto set = OpenChartGroup(Barn(), "Damaged", status);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->Problems,
+              (QStringList{
+                  "Chart Damaged/Kinds, series BadKind in site.ini: 'line' is not a whole number for the series "
+                  "kind; the series is left out",
+                  "Chart Damaged/Kinds, series BadColour in site.ini: -3 is not a valid colour code; the series is "
+                  "left out",
+                  "Chart Damaged/Scaled in site.ini: 'sixty' is not a number for the value-axis maximum",
+                  "Chart Damaged/Tall in site.ini: the height 500 is not a percentage from 1 to 100",
+              }));
+    for (const QString& p : set->Problems) EXPECT_TRUE(f.Logged("{Handled} " + p)) << p.toStdString();
+    ASSERT_EQ(set->Charts.size(), 3u);
+    // The damaged field is left out: an automatic maximum, a shared height.
+    const TChartModel& scaled = *set->Charts[0];
+    EXPECT_EQ(scaled.Params.HeightPercent, 30);
+    EXPECT_FALSE(scaled.Params.Left.Max);
+    EXPECT_TRUE(scaled.LeftAxis.AutoMax);
+    EXPECT_EQ(set->Charts[1]->Params.HeightPercent, 0);
+    const TChartModel& kinds = *set->Charts[2];
+    ASSERT_EQ(kinds.Series.size(), 2u);
+    EXPECT_EQ(kinds.Series[0]->Title, "TempIn");
+    EXPECT_EQ(kinds.Series[1]->Title, "RH");
+}
+
+TEST_F(ChartGroupTest, ADamagedOverrideInQkuserIniOpensTheChartWithSiteIniSettingsUntilRestored) {
+    TIniFile& user = *Barn().Site().UserIni;
+    user.WriteString("Climate", "Temps", "Temperature,C,Humidity,%,60,,sixty");
+    user.WriteString("Climate", "Dropped", "Temp,K,,,20,5,25");
+    TStoredStatus status(f.registry);
+    status.ViewEnd = -1;
+    status.ViewDays = 2;
+    const auto set = OpenChartGroup(Barn(), "Climate", status);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->Problems, QStringList{"Chart Climate/Temps in qkuser.ini: 'sixty' is not a number for the "
+                                         "value-axis maximum; the chart shows its site.ini settings until Save "
+                                         "Chart or Restore Chart replaces that line"});
+    TChartModel& temps = *set->Charts[0];
+    EXPECT_TRUE(temps.LeftAxis.AutoMax);
+    EXPECT_EQ(temps.Params.LeftUnits, "C");
+    // The other chart keeps its sound override; the damaged line stays in
+    // the file until the user replaces it.
+    EXPECT_EQ(set->Charts[1]->Params.LeftUnits, "K");
+    EXPECT_EQ(set->Charts[1]->LeftAxis.Max, 25);
+    EXPECT_EQ(user.ReadString("Climate", "Temps", QString()), "Temperature,C,Humidity,%,60,,sixty");
+
+    temps.LoadParams(*Barn().Site().SiteIni, user, true);
+    EXPECT_TRUE(temps.Problems.isEmpty());
+    EXPECT_FALSE(user.ValueExists("Climate", "Temps"));
+    EXPECT_EQ(user.ReadString("Climate", "Dropped", QString()), "Temp,K,,,20,5,25");
 }

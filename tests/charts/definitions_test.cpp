@@ -113,12 +113,14 @@ protected:
         dir.Write("qkuser.ini", "");
     }
     TChartParams Load(const char* chart, bool restore = false) {
-        return LoadChartParams({"Climate", chart}, site, user, restore);
+        problems.clear();
+        return LoadChartParams({"Climate", chart}, site, user, restore, problems);
     }
 
     TempDir dir;
     TIniFile site{Q(dir.file("site.ini"))};
     TIniFile user{Q(dir.file("qkuser.ini"))};
+    QStringList problems;
 };
 
 }  // namespace
@@ -149,7 +151,44 @@ TEST_F(ChartParamsTest, NinePositionsFixTheAxesAndNoTitleLeavesTheUnits) {
     EXPECT_FALSE(partial.Left.Min);
     EXPECT_EQ(partial.Left.Max, 35);
     EXPECT_EQ(Load("NoHeight").HeightPercent, 0);
-    EXPECT_THROW(Load("Bad"), ConvertError);
+    EXPECT_TRUE(problems.isEmpty());
+    // A field that does not read is left out, and said so.
+    const TChartParams bad = Load("Bad");
+    EXPECT_FALSE(bad.Left.Min);
+    EXPECT_EQ(bad.HeightPercent, 20);
+    EXPECT_EQ(problems, QStringList{"Chart Climate/Bad in site.ini: 'low' is not a number for the value-axis minimum"});
+}
+
+TEST(ChartParams, EveryFieldThatDoesNotReadIsNamed) {
+    const struct {
+        const char* params;
+        const char* problem;
+    } cases[] = {
+        {"T,C,,,tall", "'tall' is not a whole number for the height"},
+        {"T,C,,,12.5", "'12.5' is not a whole number for the height"},
+        {"T,C,,,0", "the height 0 is not a percentage from 1 to 100"},
+        {"T,C,,,-20", "the height -20 is not a percentage from 1 to 100"},
+        {"T,C,,,101", "the height 101 is not a percentage from 1 to 100"},
+        {"T,C,,,4294967296", "the height 4294967296 is not a percentage from 1 to 100"},
+        {"T,C,,,40,x", "'x' is not a number for the value-axis minimum"},
+        {"T,C,,,40,,sixty", "'sixty' is not a number for the value-axis maximum"},
+        {"T,C,,,40,,,1e999", "'1e999' is not a number for the right value-axis minimum"},
+        {"T,C,,,40,,,,nan", "'nan' is not a number for the right value-axis maximum"},
+        {"T,C,,,40,,,,12,5", ""},  // a tenth field is no field of the list
+        {"T,C,,,100,-5.5,1e3", ""},
+    };
+    InitFormats(QLocale::c());
+    SwitchToISO();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        QStringList problems;
+        const TChartParams p = ParseChartParams(QString::fromUtf8(c.params), problems);
+        EXPECT_EQ(problems.join(u'|'), QString::fromUtf8(c.problem));
+        if (!*c.problem) continue;
+        // What does not read is left as if empty: automatic, or no height.
+        EXPECT_TRUE(p.HeightPercent == 0 || p.HeightPercent == 40);
+        EXPECT_FALSE(p.Left.Min.has_value() && p.Left.Max.has_value());
+    }
 }
 
 TEST_F(ChartParamsTest, SavedLimitsOverrideSiteIniUntilRestored) {
@@ -175,7 +214,34 @@ TEST_F(ChartParamsTest, SavedLimitsOverrideSiteIniUntilRestored) {
     EXPECT_FALSE(user.ValueExists("Climate", "Nine"));
     EXPECT_FALSE(user.ValueExists("ClimateTitle", "Nine"));
 
-    // A five-position list saves no limits: it stays automatic.
+    // A five-position list grows to nine: Save keeps the scales shown
+    // whatever the length of the stored definition.
     p = Load("Five");
-    EXPECT_EQ(SavedChartParams(p.List, "K", p.RightUnits, 50, 1, 2, 3, 4), "Temperature,K,Humidity,%,50");
+    EXPECT_EQ(SavedChartParams(p.List, "K", p.RightUnits, 50, 1, 2, 3, 4),
+              "Temperature,K,Humidity,%,50,1.000,2.000,3.000,4.000");
+    // No height is written empty, so that it reads back as none.
+    EXPECT_EQ(SavedChartParams(p.List, "K", "", 0, 1, 2, 3, 4), "Temperature,K,Humidity,,,1.000,2.000,3.000,4.000");
+}
+
+TEST(ChartParams, NumbersAreStoredWithAPointWhateverTheUsersFormatsAndTextsRefuseCommas) {
+    // A user whose decimal separator is the comma, with the locale's formats
+    // on screen.
+    InitFormats(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(Formats().DecimalSeparator, u',');
+    EXPECT_EQ(SavedChartParams({"T", "C", "", "", "40"}, "C", "", 40, 12.5, 27.25, 0, 1),
+              "T,C,NoTitle,,40,12.500,27.250,0.000,1.000");
+    EXPECT_EQ(StoredChartLimit("12,5"), QString("12.5"));
+    EXPECT_EQ(StoredChartLimit(" 12.5 "), QString("12.5"));
+    EXPECT_EQ(StoredChartLimit(""), QString());
+    EXPECT_FALSE(StoredChartLimit("twelve"));
+    QStringList problems;
+    EXPECT_EQ(ParseChartParams("T,C,,,40,12.5", problems).Left.Min, 12.5);
+    EXPECT_TRUE(problems.isEmpty());
+    InitFormats(QLocale::c());
+    SwitchToISO();
+
+    EXPECT_TRUE(ChartTextProblem("Heater gas", "left axis units").isEmpty());
+    EXPECT_EQ(ChartTextProblem("Heater, gas", "left axis units"),
+              "The left axis units cannot hold a comma: a chart's settings are stored as one line of "
+              "comma-separated fields, and a comma would move every field after it.");
 }

@@ -217,14 +217,18 @@ TEST_F(ViewTest, ValueAxesShiftZoomAndAreSavedAndRestored) {
 
     // Save keeps the scales the user sees; Restore goes back to site.ini's.
     TIniFile& user = *f.site->UserIni;
-    wind.SaveParams(user);
-    EXPECT_EQ(user.ReadString("Climate", "Wind", ""), "Direction,deg,NoTitle,,40,-10.000,50.000");
-    temps.SaveParams(user);  // five positions: no limits to keep
-    EXPECT_EQ(user.ReadString("Climate", "Temps", ""), "Temperature,C,Humidity,%,60");
+    wind.SaveParams(*f.site->SiteIni, user);
+    EXPECT_EQ(user.ReadString("Climate", "Wind", ""), "Direction,deg,NoTitle,,40,-10.000,50.000,-10.000,50.000");
+    // A definition of five positions keeps its scales too.
+    temps.SaveParams(*f.site->SiteIni, user);
+    EXPECT_EQ(user.ReadString("Climate", "Temps", ""), "Temperature,C,Humidity,%,60,5.000,55.000,-10.000,90.000");
     Open(Day(2024, 1, 20), 7);
     EXPECT_EQ(set->Charts[1]->LeftAxis.Min, -10);
     EXPECT_EQ(set->Charts[1]->LeftAxis.Max, 50);
-    EXPECT_TRUE(set->Charts[0]->LeftAxis.AutoMin);
+    EXPECT_EQ(set->Charts[0]->LeftAxis.Min, 5);
+    EXPECT_EQ(set->Charts[0]->LeftAxis.Max, 55);
+    EXPECT_EQ(set->Charts[0]->RightAxis.Min, -10);
+    EXPECT_EQ(set->Charts[0]->RightAxis.Max, 90);
     set->Charts[1]->LoadParams(*f.site->SiteIni, user, true);
     EXPECT_EQ(set->Charts[1]->LeftAxis.Min, 0);
     EXPECT_EQ(set->Charts[1]->LeftAxis.Max, 360);
@@ -266,17 +270,29 @@ TEST_F(ViewTest, EditStoresTheFieldsOrPutsTheOldValueBack) {
     EXPECT_EQ(wind.LeftAxis.Max, 180);
     EXPECT_EQ(wind.Params.HeightPercent, 50);
 
-    fields.LeftMin = "low";
-    EXPECT_THROW(
-        {
-            try {
-                wind.ApplyEdit(fields, *f.site->SiteIni, user);
-            } catch (const Error& e) {
-                EXPECT_EQ(e.Message(), "Invalid chart parameters");
-                throw;
-            }
-        },
-        Error);
+    // A field that cannot be stored is refused with the reason; nothing is
+    // stored.
+    const struct {
+        QString TChartEditFields::*field;
+        const char* text;
+        const char* refusal;
+    } refused[] = {
+        {&TChartEditFields::LeftMin, "low", "'low' is not a number for the left axis minimum"},
+        {&TChartEditFields::LeftUnits, "deg, true", "The left axis units cannot hold a comma"},
+        {&TChartEditFields::LeftTitle, "Wind, 10 m", "The left axis title cannot hold a comma"},
+        {&TChartEditFields::Height, "0", "Invalid chart parameters: the height 0 is not a percentage from 1 to 100"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.text);
+        TChartEditFields bad = fields;
+        bad.*r.field = QString::fromUtf8(r.text);
+        try {
+            wind.ApplyEdit(bad, *f.site->SiteIni, user);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8(r.refusal))) << e.Message().toStdString();
+        }
+    }
     EXPECT_EQ(user.ReadString("Climate", "Wind", ""), "Direction,deg,NoTitle,,50,0,180,,");
     EXPECT_EQ(wind.LeftAxis.Min, 0);
     EXPECT_EQ(wind.LeftAxis.Max, 180);

@@ -27,9 +27,9 @@ using namespace rillog::farmgen;
 
 namespace {
 
-// The demo farm as farmgen demo --end 2025-04-01 writes it: 60 days from
-// 2025-02-01, seed 1.
-constexpr int kDays = 60;
+// The demo farm as farmgen demo --end 2025-04-01 writes it: 90 days from
+// 2025-01-02, seed 1.
+constexpr int kDays = 90;
 // The most a meter reading grows in a quarter hour (22,000 birds at 40 days:
 // 115 l of water, 62 kg of feed), which is what a wrap of a four-digit meter
 // may cost the day's total.
@@ -37,7 +37,7 @@ constexpr double kWrapSlack = 120;
 
 TDateTime Start() {
     TDateTime t = 0;
-    EncodeDate(2025, 2, 1, t);
+    EncodeDate(2025, 1, 2, t);
     return t;
 }
 
@@ -95,7 +95,7 @@ double Number(const std::string& cell) {
     return ParseNumber(cell.substr(0, end), v) ? v : NAN;
 }
 
-// Day numbers from the start of the data: the last day of data is day 59.
+// Day numbers from the start of the data: the last day of data is day 89.
 struct Period {
     int first, days;
 };
@@ -156,18 +156,18 @@ TEST_F(DemoFarm, ReportFiguresFollowTheGeneratorsOwnCurves) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 6u) << r.out;
-    const std::vector<std::string> header{"", "Pigs", "Temp", "TempMin", "TempMax", "RH", "Fan", "Heat", "Water",
+    const std::vector<std::string> header{"", "Birds", "Temp", "TempMin", "TempMax", "RH", "Fan", "Heat", "Water",
                                           "WaterBird", "Feed", "FeedBird", "Weight", "Outside", ""};
     EXPECT_EQ(rows[0], header);
 
-    // House 3's flock was placed on day 23 (its batch start): the views are
-    // the last 1, 7, 14 and 30 days and the 37 days of the flock.
+    // House 3's flock was placed on day 54 (its batch start): the views are
+    // the last 1, 7, 14 and 30 days and the 36 days of the flock.
     const TDemoHouse& h = House("H3");
     ASSERT_EQ(Start() + std::floor((kDays - 1 - h.placement) / kDemoCycleDays) * kDemoCycleDays + h.placement,
-              Start() + 23);
+              Start() + 54);
     const std::vector<std::pair<std::string, Period>> views{
-        {"1", {59, 1}}, {"7", {53, 7}}, {"14", {46, 14}}, {"30", {30, 30}}, {"Current Flock", {23, 37}}};
-    const std::vector<double> weights = ShownWeights(h, 23);
+        {"1", {89, 1}}, {"7", {83, 7}}, {"14", {76, 14}}, {"30", {60, 30}}, {"Current Flock", {54, 36}}};
+    const std::vector<double> weights = ShownWeights(h, 54);
     std::map<std::string, size_t> col;
     for (size_t c = 0; c < header.size(); ++c) col[header[c]] = c;
 
@@ -178,7 +178,7 @@ TEST_F(DemoFarm, ReportFiguresFollowTheGeneratorsOwnCurves) {
         ASSERT_EQ(row.size(), header.size());
         EXPECT_EQ(row[0], caption);
         auto cell = [&](const char* name) { return Number(row[col[name]]); };
-        EXPECT_NEAR(cell("Pigs"), Mean(h, p, [](const TDemoDay& d, int) { return d.birds; }), 0.51);
+        EXPECT_NEAR(cell("Birds"), Mean(h, p, [](const TDemoDay& d, int) { return d.birds; }), 0.51);
         // A thermistor reads to a tenth of a degree: 0.05 off at most, and
         // the cell shows one decimal.
         EXPECT_NEAR(cell("Temp"), Mean(h, p, [](const TDemoDay& d, int) { return d.temp; }), 0.101);
@@ -210,31 +210,39 @@ TEST_F(DemoFarm, ReportFiguresFollowTheGeneratorsOwnCurves) {
         EXPECT_EQ(row[col["Water"]].back(), 'l');
     }
 
-    // House 4's flock left on day 56: water and feed figures need birds on
-    // every day of the period, so each view reads N/A.
-    ASSERT_EQ(House("H4").days[59].birds, 0);
-    r = Run("report '" + farm + "' \"House 4\" --csv");
-    ASSERT_EQ(r.status, 0) << r.err;
-    rows = Csv(r.out);
-    ASSERT_EQ(rows.size(), 6u);
-    for (size_t v = 1; v < rows.size(); ++v) {
-        EXPECT_EQ(rows[v][col["Water"]], "N/Al") << v;
-        EXPECT_EQ(rows[v][col["FeedBird"]], "N/Ag") << v;
-        EXPECT_FALSE(std::isnan(Number(rows[v][col["Temp"]]))) << v;
+    // The farm is mid-flock: in every house the views are the last 1, 7, 14
+    // and 30 days, each within the current flock (birds on every day), and
+    // no cell reads N/A.
+    for (const TDemoHouse& house : Record().houses) {
+        SCOPED_TRACE(house.name);
+        r = Run("report '" + farm + "' \"" + house.name + "\" --csv");
+        ASSERT_EQ(r.status, 0) << r.err;
+        rows = Csv(r.out);
+        ASSERT_EQ(rows.size(), 6u);
+        const std::vector<std::string> captions{"1", "7", "14", "30", "Current Flock"};
+        for (size_t v = 1; v < rows.size(); ++v) {
+            EXPECT_EQ(rows[v][0], captions[v - 1]);
+            for (size_t c = 1; c + 1 < rows[v].size(); ++c)
+                EXPECT_EQ(rows[v][c].find("N/A"), std::string::npos) << v << "," << header[c];
+        }
+        const double placed = std::floor((kDays - 1 - house.placement) / kDemoCycleDays) * kDemoCycleDays + house.placement;
+        const double age = kDays - 1 - placed;
+        EXPECT_GE(age, 30);
+        EXPECT_LT(age, kDemoGrowDays);
+        for (int d = kDays - 30; d < kDays; ++d) EXPECT_GT(house.days[static_cast<size_t>(d)].birds, 0) << d;
     }
-    EXPECT_EQ(Number(rows[1][col["Pigs"]]), 0);
 }
 
 TEST_F(DemoFarm, EvalGivesAHousesDailyWaterTemperatureAndHeaterRunTime) {
-    // House 2, days 19 to 23 of its flock's 31st to 35th day: about 5,600
-    // litres a day, so the water meter wraps within the range.
+    // House 2, days 32 to 36, its first flock's 31st to 35th day: about
+    // 5,800 litres a day, so the water meter wraps within the range.
     const TDemoHouse& h = House("H2");
-    const Period p{19, 5};
+    const Period p{32, 5};
     ASSERT_GT(Wraps(h, p, [](const TDemoDay& d) { return d.water; }), 0);
 
-    CliRun water = Run("eval '" + farm + "' H2 '@TOTAL(^#WATER)' --from 2025-02-20 --days 5");
-    CliRun temp = Run("eval '" + farm + "' H2 '@AVE(#TEMP)' --from 2025-02-20 --days 5");
-    CliRun heat = Run("eval '" + farm + "' H2 '@RUNTIME(#HEAT)' --from 2025-02-20 --days 5");
+    CliRun water = Run("eval '" + farm + "' H2 '@TOTAL(^#WATER)' --from 2025-02-03 --days 5");
+    CliRun temp = Run("eval '" + farm + "' H2 '@AVE(#TEMP)' --from 2025-02-03 --days 5");
+    CliRun heat = Run("eval '" + farm + "' H2 '@RUNTIME(#HEAT)' --from 2025-02-03 --days 5");
     for (const CliRun* r : {&water, &temp, &heat}) {
         ASSERT_EQ(r->status, 0) << r->err;
         EXPECT_EQ(r->err, "");
@@ -258,49 +266,49 @@ TEST_F(DemoFarm, EvalGivesAHousesDailyWaterTemperatureAndHeaterRunTime) {
     }
 
     // Per 15-minute row, as a chart series: 96 rows a day, dated.
-    CliRun rows = Run("eval '" + farm + "' H2 '#TEMP' --from 2025-02-20 --days 1 --rows");
+    CliRun rows = Run("eval '" + farm + "' H2 '#TEMP' --from 2025-02-03 --days 1 --rows");
     ASSERT_EQ(rows.status, 0) << rows.err;
     auto lines = Fields(rows.out);
     ASSERT_EQ(lines.size(), 96u);
-    EXPECT_EQ(lines[0][0], "2025-02-20 00:00");
-    EXPECT_EQ(lines[95][0], "2025-02-20 23:45");
+    EXPECT_EQ(lines[0][0], "2025-02-03 00:00");
+    EXPECT_EQ(lines[95][0], "2025-02-03 23:45");
     double mean = 0;
     for (const auto& l : lines) mean += Number(l[1]) / 96;
-    EXPECT_NEAR(mean, h.days[19].temp, 0.0501);
+    EXPECT_NEAR(mean, h.days[32].temp, 0.0501);
 
     // An expression the language cannot use, and wrong use.
-    CliRun bad = Run("eval '" + farm + "' H2 '@SUM(#NOSUCH)' --from 2025-02-20 --days 1");
+    CliRun bad = Run("eval '" + farm + "' H2 '@SUM(#NOSUCH)' --from 2025-02-03 --days 1");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("cannot be used"), std::string::npos) << bad.err;
-    EXPECT_EQ(Run("eval '" + farm + "' H2 '@AVE(#TEMP)' --from 20.2.2025 --days 1").status, 2);
-    EXPECT_EQ(Run("eval '" + farm + "' H9 '@AVE(#TEMP)' --from 2025-02-20 --days 1").status, 1);
+    EXPECT_EQ(Run("eval '" + farm + "' H2 '@AVE(#TEMP)' --from 3.2.2025 --days 1").status, 2);
+    EXPECT_EQ(Run("eval '" + farm + "' H9 '@AVE(#TEMP)' --from 2025-02-03 --days 1").status, 1);
 }
 
 TEST_F(DemoFarm, BatchesAreDefinedListedUpdatedSavedAsModelsAndDeleted) {
-    // The demo farm comes with House 1's first flock (days 3 to 42).
+    // The demo farm comes with House 1's first flock (days 1 to 40).
     CliRun r = Run("batch list '" + farm + "' H1");
     ASSERT_EQ(r.status, 0) << r.err;
     auto rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 2u) << r.out;
-    EXPECT_EQ(rows[1][0], "2025-02-04");
-    EXPECT_EQ(rows[1][1], "2025-03-15");
-    EXPECT_EQ(rows[1][2], "H145692.bch");
+    EXPECT_EQ(rows[1][0], "2025-01-03");
+    EXPECT_EQ(rows[1][1], "2025-02-11");
+    EXPECT_EQ(rows[1][2], "H145660.bch");
 
-    // House 4's flock, days 16 to 55: computed by the program this time.
-    r = Run("batch define '" + farm + "' H4 --from 2025-02-17 --to 2025-03-28");
+    // House 4's first flock, days 6 to 45: computed by the program this time.
+    r = Run("batch define '" + farm + "' H4 --from 2025-01-08 --to 2025-02-16");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string file = farm + "/batches/H445705.bch";
+    const std::string file = farm + "/batches/H445665.bch";
     EXPECT_EQ(r.out, file + "\n");
     std::ifstream in(file);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 41u);
-    EXPECT_EQ(lines[0], "Date,Pigs,Temp,TempMin,TempMax,RH,Fan,Heat,Water,WaterBird,Feed,FeedBird,Weight,Outside");
+    EXPECT_EQ(lines[0], "Date,Birds,Temp,TempMin,TempMax,RH,Fan,Heat,Water,WaterBird,Feed,FeedBird,Weight,Outside");
     const TDemoHouse& h = House("H4");
     for (int d = 0; d < 40; ++d) {
         auto fields = SplitCommaText(lines[static_cast<size_t>(d) + 1]);
-        const TDemoDay& day = h.days[16 + static_cast<size_t>(d)];
-        ASSERT_EQ(fields[0], FormatIsoDate(Start() + 16 + d));
+        const TDemoDay& day = h.days[6 + static_cast<size_t>(d)];
+        ASSERT_EQ(fields[0], FormatIsoDate(Start() + 6 + d));
         EXPECT_EQ(fields[1].substr(fields[1].find('.')), ".00");  // two decimals
         EXPECT_EQ(Number(fields[1]), day.birds);
         EXPECT_NEAR(Number(fields[2]), day.temp, 0.0501);
@@ -309,22 +317,22 @@ TEST_F(DemoFarm, BatchesAreDefinedListedUpdatedSavedAsModelsAndDeleted) {
     r = Run("batch list '" + farm + "' H4");
     rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 2u) << r.out;
-    EXPECT_EQ(rows[1][1], "2025-03-28");
-    EXPECT_NEAR(Number(rows[1][4]), Mean(h, {16, 40}, [](const TDemoDay& d, int) { return d.temp; }), 0.101);
+    EXPECT_EQ(rows[1][1], "2025-02-16");
+    EXPECT_NEAR(Number(rows[1][4]), Mean(h, {6, 40}, [](const TDemoDay& d, int) { return d.temp; }), 0.101);
 
     // Outside the data: refused, nothing written.
-    r = Run("batch define '" + farm + "' H4 --from 2025-01-20 --to 2025-02-10");
+    r = Run("batch define '" + farm + "' H4 --from 2024-12-20 --to 2025-01-10");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Batch dates must be within batch parameters"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(farm + "/batches/H445677.bch"));
+    EXPECT_FALSE(std::filesystem::exists(farm + "/batches/H445646.bch"));
 
     // Updated: the file is computed again (a hand-edited value is mended).
     {
         std::string edited;
-        for (size_t l = 0; l < lines.size(); ++l) edited += (l == 1 ? "2025-02-17,1.00,99.00" : lines[l]) + "\n";
+        for (size_t l = 0; l < lines.size(); ++l) edited += (l == 1 ? "2025-01-08,1.00,99.00" : lines[l]) + "\n";
         std::ofstream(file) << edited;
     }
-    r = Run("batch update '" + farm + "' H4 2025-02-17");
+    r = Run("batch update '" + farm + "' H4 2025-01-08");
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream again(file);
     std::vector<std::string> updated;
@@ -332,30 +340,30 @@ TEST_F(DemoFarm, BatchesAreDefinedListedUpdatedSavedAsModelsAndDeleted) {
     EXPECT_EQ(updated, lines);
 
     // Saved as a model, and that model read back by the report.
-    r = Run("batch save-model '" + farm + "' H4 2025-02-17");
+    r = Run("batch save-model '" + farm + "' H4 2025-01-08");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string model = farm + "/mdldata/H42025-02-17.mdl";
+    const std::string model = farm + "/mdldata/H42025-01-08.mdl";
     EXPECT_EQ(r.out, model + "\n");
     std::ifstream m(model);
     std::string first;
     std::getline(m, first);
     EXPECT_EQ(first, "Date,Time,Temp,RH,Heat,Water,WaterBird,Feed,FeedBird,Weight");
-    r = Run("report '" + farm + "' H3 --model H42025-02-17.mdl");
+    r = Run("report '" + farm + "' H3 --model H42025-01-08.mdl");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(" C ("), std::string::npos) << r.out;
 
     // Deleting asks: refused and No keep the file, Yes deletes it.
-    r = Run("batch delete '" + farm + "' H4 2025-02-17");
+    r = Run("batch delete '" + farm + "' H4 2025-01-08");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Delete batch commencing"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(Run("--no batch delete '" + farm + "' H4 2025-02-17").status, 1);
+    EXPECT_EQ(Run("--no batch delete '" + farm + "' H4 2025-01-08").status, 1);
     EXPECT_TRUE(std::filesystem::exists(file));
-    r = Run("--yes batch delete '" + farm + "' H4 2025-02-17");
+    r = Run("--yes batch delete '" + farm + "' H4 2025-01-08");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(Csv(Run("batch list '" + farm + "' H4").out).size(), 1u);
-    EXPECT_EQ(Run("batch update '" + farm + "' H4 2025-02-17").status, 1);
+    EXPECT_EQ(Run("batch update '" + farm + "' H4 2025-01-08").status, 1);
 }
 
 TEST_F(DemoFarm, ReportWithBatchesModelsAndTheOverview) {
@@ -364,12 +372,14 @@ TEST_F(DemoFarm, ReportWithBatchesModelsAndTheOverview) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 7u) << r.out;
-    EXPECT_EQ(rows[6][0], "2025-02-04");
-    EXPECT_EQ(rows[6][1], "20452 ");  // "mean units", the head count has none
+    EXPECT_EQ(rows[6][0], "2025-01-03");
+    // "mean units", the head count has none: the birds of the first flock.
+    EXPECT_EQ(rows[6][1].back(), ' ');
+    EXPECT_NEAR(Number(rows[6][1]), Mean(House("H1"), {1, 40}, [](const TDemoDay& d, int) { return d.birds; }), 0.51);
     EXPECT_EQ(rows[5][0], "Current Flock");
-    // Seven days old: the longer periods are the flock's seven days.
-    EXPECT_EQ(rows[1][0], "1");
-    for (size_t v = 2; v <= 4; ++v) EXPECT_EQ(rows[v][0], "7") << v;
+    // In its 39th day: the views are four different periods.
+    const std::vector<std::string> captions{"1", "7", "14", "30"};
+    for (size_t v = 1; v <= 4; ++v) EXPECT_EQ(rows[v][0], captions[v - 1]) << v;
 
     // The breed targets: a model row after each view.
     r = Run("report '" + farm + "' H1 --model broiler-targets.mdl --csv");
@@ -378,9 +388,9 @@ TEST_F(DemoFarm, ReportWithBatchesModelsAndTheOverview) {
     ASSERT_EQ(rows.size(), 11u) << r.out;
     EXPECT_EQ(rows[2][0], "1 model");
     EXPECT_EQ(rows[4][0], "7 model");
-    // Target 33 - 0.3 x age: day 6 of the flock, and the mean of days 0 to 6.
-    EXPECT_EQ(rows[2][2], "31.20");
-    EXPECT_EQ(rows[4][2], "32.10");
+    // Target 33 - 0.3 x age: day 38 of the flock, and the mean of days 32 to 38.
+    EXPECT_EQ(rows[2][2], "21.60");
+    EXPECT_EQ(rows[4][2], "22.50");
     EXPECT_EQ(rows[4][1], "");  // the head count has no model
     EXPECT_EQ(Run("report '" + farm + "' H1 --model nosuch.mdl").status, 1);
 
@@ -389,7 +399,7 @@ TEST_F(DemoFarm, ReportWithBatchesModelsAndTheOverview) {
     ASSERT_EQ(r.status, 0) << r.err;
     rows = Csv(r.out);
     ASSERT_EQ(rows.size(), 5u) << r.out;
-    EXPECT_EQ(rows[0], (std::vector<std::string>{" ", "Pigs", "Temp", "RH", "Heat", "Water", "WaterBird", "Feed",
+    EXPECT_EQ(rows[0], (std::vector<std::string>{" ", "Birds", "Temp", "RH", "Heat", "Water", "WaterBird", "Feed",
                                                  "Weight"}));
     for (int house = 1; house <= 4; ++house) {
         auto report = Csv(Run("report '" + farm + "' H" + std::to_string(house) + " --csv").out);
@@ -409,7 +419,7 @@ TEST_F(DemoFarm, ReportPrintsOntoAPdfFileAsTheWindowDoes) {
     ASSERT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "842");  // A4 across unless the settings say otherwise
     const std::string text = PdfText(pdf);
-    for (const char* expected : {"Demo1 / House 1", "Side: 1 of 1", "Current Flock", "2025-02-04", "TempMax", "31.7 C"})
+    for (const char* expected : {"Demo1 / House 1", "Side: 1 of 1", "Current Flock", "2025-01-03", "TempMax", "29.4 C"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 
     // Portrait from the settings.

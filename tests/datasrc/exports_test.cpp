@@ -251,7 +251,9 @@ TEST(Exports, LogSourcesOfAControllerSite) {
     EXPECT_EQ(_Rillog1_Start(h, RILLOG_KIND_CSV), 131068.0);
     std::vector<double> val(static_cast<size_t>(_Rillog1_Width(h)));
     std::vector<uint8_t> ok(val.size(), 0);
-    _Rillog1_InitExpansion(h, 45689.5, 900, val.data(), ok.data());
+    // Noon of the second day, when house 2 is heated for the flock coming
+    // next morning: a reading in degrees.
+    _Rillog1_InitExpansion(h, 45690.5, 900, val.data(), ok.data());
     _Rillog1_NextRow(h);
     EXPECT_EQ(ok[k], RILLOG_VALUE);
     EXPECT_GT(val[k], 15.0);

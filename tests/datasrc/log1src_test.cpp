@@ -372,6 +372,10 @@ TEST_F(Log1Source, DamagedFilesAreDroppedAndDeletedByACheckingCleanup) {
     EXPECT_EQ(src->Cleanup(false), 0) << "without a check the damage is not yet known";
     EXPECT_EQ(Expand(*src, kT0, 7200, 2, "FAN"), (std::vector<std::string>{"60", ""}));
     EXPECT_EQ(src->NumDataFiles(), 1) << "dropped during the expansion";
+    // What closing a site does: the dropped file is no longer among the
+    // source's files, so it stays on disk.
+    EXPECT_EQ(src->Cleanup(false), 0);
+    EXPECT_TRUE(FileExists(dir.file("broken.qkd"))) << "only a checking cleanup deletes it";
 
     auto again = Open(dir);
     ASSERT_TRUE(again);

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <cstdlib>
 
 #include "clirun.h"
+#include "download/servername.h"
+#include "platform/encr.h"
 #include "platform/inireg.h"
 #include "serverfixture.h"
 
@@ -52,6 +56,36 @@ protected:
         settings.WriteInteger(QStringLiteral("HTTPGetRetries"), 0);
     }
     void TearDown() override { unsetenv("FALDMARK_REGISTRY"); }
+    // The server again, with other rules; the settings follow its port.
+    void Restart(QStringList extra = {}) {
+        server_.reset();
+        server_ = std::make_unique<dltest::Server>(tree_.Root(), extra);
+        ASSERT_GT(server_->Port(), 0);
+        tree_.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server_->Host() + QStringLiteral(",/qk,1")});
+        TIniReg settings(QStringLiteral("Settings"));
+        settings.WriteString(QStringLiteral("IndexServers"), server_->Host());
+        settings.WriteString(QStringLiteral("MainHost"), server_->Host());
+        settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(server_->Host()));
+        QFile::remove(Base() + QStringLiteral("tovan.dat"));
+    }
+    // faldmark-cli download started in the background, as cron starts it.
+    void StartInBackground(QProcess& cli) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FALDMARK_REGISTRY"), QString::fromStdString(dir_.file("registry.reg")));
+        env.insert(QStringLiteral("HOME"), QString::fromStdString(dir_.file("home")));
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"}) env.remove(QLatin1String(name));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(FALDMARK_CLI), {QStringLiteral("download")});
+        ASSERT_TRUE(cli.waitForStarted(10000));
+    }
+    // Waits until the download log holds text (at most 20 s).
+    bool WaitForLog(const QString& text) {
+        for (int i = 0; i < 400; ++i) {
+            if (LogText().contains(text)) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
     QString Base() const { return QString::fromStdString(dir_.path()) + QStringLiteral("data/"); }
     QString LogText() const {
         QFile f(Base() + QStringLiteral("qkdownload.txt"));
@@ -111,6 +145,106 @@ TEST_F(DownloadCliTest, ASiteThatDoesNotFinishFailsTheRun) {
     EXPECT_NE(r.err.find("site Farm2 did not finish"), std::string::npos) << r.err;
     EXPECT_TRUE(LogText().contains(QStringLiteral("Connecting to Farm2...")));
     EXPECT_FALSE(LogText().contains(QStringLiteral("Connecting to Farm1...")));
+}
+
+TEST_F(DownloadCliTest, AFailedFileIsSummedUpAndFailsTheExitStatus) {
+    tree_.AddRaw(QStringLiteral("qk/farm1/data"), LocalToServerName(QStringLiteral("farm1-2004-07-28-0000.qkd")),
+                 TCrypt("otherkey").EncryptToProtected("sealed under another key"));
+    CliRun r = Cli(dir_, "download", true);
+    EXPECT_EQ(r.status, 1) << r.err;
+    // One line per site: what arrived, what failed, and why.
+    EXPECT_NE(r.err.find("site Farm1: 2 fetched, 1 failed (fetched again by the next run): Failed : "
+                         "farm1-2004-07-28-0000.qkd"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("does not decrypt soundly"), std::string::npos) << r.err;
+    EXPECT_FALSE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")));
+
+    // The server mended, the next run fetches the day and says all is well.
+    tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("farm1-2004-07-28-0000.qkd"), "farm1 log", kKey);
+    r = Cli(dir_, "download", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("site Farm1: 1 fetched, none failed"), std::string::npos) << r.err;
+    EXPECT_TRUE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")));
+
+    // A server that cannot be reached fails the run too, after it did all it could.
+    server_.reset();
+    r = Cli(dir_, "download", true);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("site Farm1 did not finish (stage 1): Error :  Farm1 - Access File Retrieval Error"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(DownloadCliTest, TwoRunsAtOnceNeverSpliceTheLog) {
+    // The log file answers late, so that the first run is still under way.
+    Restart({QStringLiteral("--slow"), LocalToServerName(QStringLiteral(".qkd")) + QStringLiteral(":3000")});
+    QProcess first;
+    StartInBackground(first);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Downloading : farm1-2004-07-28-0000.qkd")));
+    const CliRun second = Cli(dir_, "download", true);
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("A download is already running"), std::string::npos) << second.err;
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    // The first run's log whole, once, in order.
+    const QString log = LogText();
+    EXPECT_EQ(log.count(QStringLiteral("Initiating Download")), 1) << log.toStdString();
+    EXPECT_LT(log.indexOf(QStringLiteral("Downloading : farm1-2004-07-28-0000.qkd")),
+              log.indexOf(QStringLiteral("Downloaded : farm1-2004-07-28-0000.qkd")));
+    EXPECT_TRUE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")));
+}
+
+TEST_F(DownloadCliTest, AKilledSiteFileUpdateLeavesTheOldFilesAndIsCompletedNext) {
+    tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("p.ste"), "site file 3", kKey);
+    const QString folder = Base() + QStringLiteral("Farm1/");
+    for (const auto& [name, content] : std::vector<std::pair<QString, QByteArray>>{
+             {QStringLiteral("site.ini"), "[Site]\nVersion=2\nProcID=p\n"}, {QStringLiteral("qkuser.ini"), "[User]\nx=1\n"},
+             {QStringLiteral("p.ste"), "site file 2"}}) {
+        QFile f(folder + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+    }
+    // Killed while the .ste file is on its way.
+    Restart({QStringLiteral("--slow"), LocalToServerName(QStringLiteral(".ste")) + QStringLiteral(":20000")});
+    QProcess killed;
+    StartInBackground(killed);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Downloading : p.ste")));
+    QThread::msleep(200);
+    killed.kill();  // SIGKILL
+    killed.waitForFinished(5000);
+    auto read = [&](const QString& name) {
+        QFile f(folder + name);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    EXPECT_EQ(read(QStringLiteral("site.ini")), QByteArray("[Site]\nVersion=2\nProcID=p\n"));
+    EXPECT_EQ(read(QStringLiteral("p.ste")), QByteArray("site file 2"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("qkuser.ini")));
+
+    Restart();
+    const CliRun r = Cli(dir_, "download", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read(QStringLiteral("site.ini")), QByteArray("[Site]\nVersion=3\nProcID=p\n"));
+    EXPECT_EQ(read(QStringLiteral("p.ste")), QByteArray("site file 3"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("qkuser.ini")));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(DownloadCliTest, DecryptWarnsOfUnsoundPadding) {
+    const QString sealed = QString::fromStdString(dir_.file("sealed.dat"));
+    TCrypt(kKey).EncryptFile("the plain content", sealed);
+    struct Case {
+        const char* password;
+        bool warned;
+    };
+    for (const Case& c : {Case{"sitekey1", false}, Case{"another", true}}) {
+        SCOPED_TRACE(c.password);
+        const CliRun r = Cli(dir_, std::string("decrypt --password ") + c.password + " '" + sealed.toStdString() + "' '" +
+                                       dir_.file("plain.txt") + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("padding of") != std::string::npos, c.warned) << r.err;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // download log, the report, cancel and the update offer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +17,7 @@
 
 #include "download/downloadrun.h"
 #include "download/servername.h"
+#include "platform/encr.h"
 #include "platform/helpers.h"
 #include "platform/inireg.h"
 #include "recordingscreen.h"
@@ -207,7 +212,8 @@ TEST_F(DownloadRunTest, CancelDuringTheSiteLoop) {
     EXPECT_TRUE(LogText().contains(QStringLiteral("\tCancelling Download...")));
     EXPECT_FALSE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-27-0000.qkd")));
     EXPECT_TRUE(screen_.questions.isEmpty());  // no update offered
-    EXPECT_EQ(Fetch(QStringLiteral("/_/hits/report/qk_report.php")), QByteArray("1"));
+    // No request after Cancel: not even the report.
+    EXPECT_EQ(Fetch(QStringLiteral("/_/hits/report/qk_report.php")), QByteArray("0"));
 }
 
 TEST_F(DownloadRunTest, UpdateOfferedStoredAndNeverRun) {
@@ -260,6 +266,114 @@ TEST_F(DownloadRunTest, MissingMainLogDirStartsNothing) {
             QStringLiteral("Unable to create download log file - directory does not exist ")));
     }
     EXPECT_EQ(client_.Counters().requests, 0u);
+}
+
+TEST_F(DownloadRunTest, NothingIsWrittenOutsideTheSitesAndTheLoggingFolder) {
+    Start();
+    // The link a stranger planted in a site folder is replaced, not followed;
+    // no scratch file goes to the temporary folder either.
+    const QString tmp = QString::fromStdString(dir_.path()) + QStringLiteral("tmp/");
+    QDir().mkpath(tmp);
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toUtf8());
+    QDir().mkpath(QString::fromStdString(dir_.path()) + QStringLiteral("outside"));
+    QFile victim(QString::fromStdString(dir_.path()) + QStringLiteral("outside/victim.qkd"));
+    victim.open(QIODevice::WriteOnly);
+    victim.write("the victim");
+    victim.close();
+    QFile::link(QStringLiteral("../../outside/victim.qkd"), Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd"));
+    const TDownloadOutcome outcome = RunOnce();
+    qputenv("TMPDIR", oldTmp);
+    EXPECT_TRUE(outcome.AllSitesDone()) << outcome.error.toStdString();
+    EXPECT_EQ(ReadAll(QString::fromStdString(dir_.path()) + QStringLiteral("outside/victim.qkd")), QByteArray("the victim"));
+    EXPECT_EQ(ReadAll(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")), QByteArray("log farm1-2004-07-28-0000.qkd"));
+    EXPECT_TRUE(QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // At the top only the data (sites and logging folder), the server's
+    // tree, the settings and the two folders of this test.
+    QStringList top = QDir(QString::fromStdString(dir_.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    top.removeIf([](const QString& n) { return n.startsWith(QStringLiteral("registry.reg")); });
+    EXPECT_EQ(top, (QStringList{QStringLiteral("data"), QStringLiteral("outside"), QStringLiteral("srv"), QStringLiteral("tmp")}));
+}
+
+TEST_F(DownloadRunTest, ASecondRunAtOnceEndsAndLeavesTheFirstRunsLog) {
+    Start();
+    QFile log(Base() + QStringLiteral("qkdownload.txt"));
+    log.open(QIODevice::WriteOnly);
+    log.write("the first run's lines\n");
+    log.close();
+    // The first run holds the lock of the main logging directory.
+    const int fd = ::open(QFile::encodeName(Base() + QLatin1String(TDownloadRun::kLockFileName)).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    try {
+        RunOnce();
+        ADD_FAILURE() << "ran beside the first";
+    } catch (const DownloadBusyError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("A download is already running")));
+    }
+    EXPECT_EQ(ReadAll(Base() + QStringLiteral("qkdownload.txt")), QByteArray("the first run's lines\n"));
+    EXPECT_EQ(client_.Counters().requests, 0u);
+    ::close(fd);
+    // Once it is over the next run goes ahead.
+    EXPECT_TRUE(RunOnce().AllSitesDone());
+}
+
+TEST_F(DownloadRunTest, AStalledIndexServerCostsOneTimeOutAndIsLogged) {
+    // The first index server answers nothing for 30 s; the second is good.
+    TempDir emptyTree;
+    dltest::Server stalled(QString::fromStdString(emptyTree.path()), {QStringLiteral("--slow"), QStringLiteral("tovan:30000")});
+    ASSERT_GT(stalled.Port(), 0);
+    Start();
+    settings_.hosts.indexServers = {stalled.Host(), server_->Host()};
+    // Long enough that the good server answers in time on a busy machine.
+    settings_.http.timeoutSeconds = 3;
+    settings_.http.retries = 3;
+    QElapsedTimer clock;
+    clock.start();
+    const TDownloadOutcome outcome = RunOnce();
+    EXPECT_LT(clock.elapsed(), 25000);
+    EXPECT_TRUE(outcome.AllSitesDone()) << outcome.error.toStdString();
+    const QString log = LogText();
+    // Named as it happened, once: the next index server is the retry.
+    EXPECT_EQ(log.count(QStringLiteral("Http: time-out: nothing from ") + stalled.Host() + QStringLiteral("/tovan/")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Retrieved server index: 1")));
+}
+
+TEST_F(DownloadRunTest, CancelDuringTheDialUpWaitSendsNoRequest) {
+    struct CancellingDialer : TDownloadDialer {
+        TDownloadRun* run = nullptr;
+        void DialIfNeeded() override { run->Cancel(); }
+        void HangUpIfNeeded() override {}
+        bool DialsBeforeDownload() const override { return true; }
+    } dialer;
+    dialer.run = &run_;
+    settings_.sendReport = true;
+    Start();
+    run_.SetDialer(&dialer);
+    const TDownloadOutcome outcome = RunOnce();
+    run_.SetDialer(nullptr);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(client_.Counters().requests, 0u);
+    EXPECT_EQ(Fetch(QStringLiteral("/_/hits/report/qk_report.php")), QByteArray("0"));
+    EXPECT_EQ(Fetch(QStringLiteral("/_/hits/") + ServerTree::Path(QStringLiteral("qk")).mid(1)), QByteArray("0"));
+}
+
+TEST_F(DownloadRunTest, AFailedFileFailsTheRunAndTheNextSiteStillFollows) {
+    // Farm1's newest day is damaged on the server; Farm2 is whole.
+    tree_.AddRaw(QStringLiteral("qk/farm1/data"), LocalToServerName(QStringLiteral("farm1-2004-07-28-0000.qkd")),
+                 TCrypt("otherkey").EncryptToProtected("damaged"));
+    Start();
+    const TDownloadOutcome outcome = RunOnce({TDownloadSelection::kAllSites, {}});
+    ASSERT_EQ(outcome.sites.size(), 2u);
+    EXPECT_FALSE(outcome.AllSitesDone());
+    EXPECT_TRUE(outcome.sites[0].finished);
+    EXPECT_EQ(outcome.sites[0].failedFiles, 1);
+    EXPECT_FALSE(outcome.sites[0].Complete());
+    EXPECT_TRUE(outcome.sites[0].problem.startsWith(QStringLiteral("Failed : farm1-2004-07-28-0000.qkd"))) << outcome.sites[0].problem.toStdString();
+    EXPECT_TRUE(outcome.sites[1].Complete());
+    EXPECT_EQ(ReadAll(Base() + QStringLiteral("Farm2/farm2-2004-07-28-0000.qkd")), QByteArray("farm2 log"));
+    EXPECT_FALSE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")));
 }
 
 }  // namespace

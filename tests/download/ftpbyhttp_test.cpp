@@ -10,7 +10,10 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslCertificate>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <sys/resource.h>
 
 #include "download/ftpbyhttp.h"
 #include "serverfixture.h"
@@ -55,7 +58,7 @@ protected:
         probe.SetHost(server_.Host());
         probe.ChangeDir(QStringLiteral("/_/hits"));
         TempDir scratch;
-        probe.Get(path.mid(1), QString::fromStdString(scratch.file("hits")));
+        probe.Fetch(path.mid(1));
         return probe.Body().toInt();
     }
 
@@ -160,7 +163,12 @@ TEST_F(FtpByHttpTest, RetriesOnlyNoAnswer408And504) {
         } catch (const FtpCancelledError&) {
             ADD_FAILURE() << "cancelled";
         } catch (const Error& e) {
-            EXPECT_EQ(e.Message(), u"Http: Server Error");
+            EXPECT_TRUE(e.Message().startsWith(u"Http: Server Error: ")) << e.Message().toStdString();
+            // The reason names what was asked, and the code when one came.
+            EXPECT_TRUE(e.Message().contains(server_.Host() + path)) << e.Message().toStdString();
+            if (c.code != 0) {
+                EXPECT_TRUE(e.Message().contains(QString::number(c.code)));
+            }
         }
         ASSERT_EQ(int(attempts_.size()), c.attempts);
         for (int i = 0; i < c.attempts; ++i) {
@@ -202,7 +210,7 @@ TEST_F(FtpByHttpTest, SlowAnswerTimesOutAndIsRetried) {
     EXPECT_EQ(client_.Counters().retries, 2u);
     // A slow answer within the time-out arrives.
     client_.SetReadTimeout(3000);
-    client_.Get(QStringLiteral("/_/slow/200"), QString::fromStdString(local_.file("x")));
+    client_.Fetch(QStringLiteral("/_/slow/200"));
     EXPECT_EQ(client_.Body(), "late answer");
 }
 
@@ -225,7 +233,7 @@ TEST_F(FtpByHttpTest, CancelAbortsTheWaitAndRefusesFurtherRequests) {
     }
     EXPECT_EQ(attempts_.size(), 1u);
     client_.SetCancel(false);
-    client_.Get(QStringLiteral("/qk/wt~t/one.txt"), QString::fromStdString(local_.file("y")));
+    client_.Fetch(QStringLiteral("/qk/wt~t/one.txt"));
     EXPECT_EQ(client_.Body(), "first file");
 }
 
@@ -264,7 +272,7 @@ TEST(FtpByHttpProxy, BasicAuthenticationThroughTheProxy) {
     EXPECT_THROW(client.Get(QStringLiteral("/f.txt"), QString::fromStdString(local.file("f"))), Error);
     settings.proxyPassword = QStringLiteral("s3cret pass");
     client.ApplySettings(settings);
-    client.Get(QStringLiteral("/f.txt"), QString::fromStdString(local.file("f")));
+    client.Fetch(QStringLiteral("/f.txt"));
     EXPECT_EQ(client.Body(), "through the proxy");
 }
 
@@ -295,6 +303,103 @@ TEST(FtpByHttpTls, HttpsHostIsFetchedOverTls) {
     client.SetHost(server.Host());
     EXPECT_THROW(client.Get(QStringLiteral("/secure.txt"), QString::fromStdString(local.file("s"))), Error);
     client.SetHost(QStringLiteral("https://") + server.Host());
-    client.Get(QStringLiteral("/secure.txt"), QString::fromStdString(local.file("s")));
+    client.Fetch(QStringLiteral("/secure.txt"));
     EXPECT_EQ(client.Body(), "over tls");
+}
+
+TEST_F(FtpByHttpTest, RedirectsOnlyToTheSameSchemeHostAndPort) {
+    tree_.Write("moved/target.txt", "arrived");
+    const QString path = QStringLiteral("/moved/target.txt");
+    struct Case {
+        const char* what;
+        QString to;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"same server", QStringLiteral("http://") + server_.Host() + path, true},
+        {"same server, relative", path, true},
+        {"another host name", QStringLiteral("http://localhost:%1").arg(server_.Port()) + path, false},
+        {"another port", QStringLiteral("http://127.0.0.1:%1").arg(server_.Port() + 1) + path, false},
+        {"another scheme", QStringLiteral("https://") + server_.Host() + path, false},
+    };
+    int followed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        attempts_.clear();
+        const QString asked = QStringLiteral("/_/redirect?to=") + QString::fromLatin1(QUrl::toPercentEncoding(c.to));
+        if (c.followed) {
+            EXPECT_EQ(client_.Fetch(asked), "arrived");
+            ++followed;
+        } else {
+            try {
+                client_.Fetch(asked);
+                ADD_FAILURE() << "followed";
+            } catch (const HttpError& e) {
+                EXPECT_TRUE(e.Reason().contains(QStringLiteral("another server"))) << e.Reason().toStdString();
+                EXPECT_TRUE(e.Reason().contains(c.to.section(u'/', 0, 2))) << e.Reason().toStdString();
+            }
+            // Refusing is no failure of the line: not asked again.
+            EXPECT_EQ(attempts_.size(), 1u);
+        }
+        EXPECT_EQ(Hits(path), followed);
+    }
+}
+
+TEST_F(FtpByHttpTest, AnAnswerIsRefusedAsSoonAsItPassesItsLimit) {
+    // 1.5 GB of answer, announced or not: refused after the limit, with the
+    // memory of this process and the bytes the server got out both bounded.
+    auto maxRss = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return qint64(usage.ru_maxrss) * 1024;
+    };
+    const qint64 before = maxRss();
+    for (const char* path : {"/_/huge/1500000000", "/_/huge/1500000000?length"}) {
+        SCOPED_TRACE(path);
+        attempts_.clear();
+        try {
+            client_.Fetch(QLatin1String(path), 1000000);
+            ADD_FAILURE() << "accepted";
+        } catch (const HttpError& e) {
+            EXPECT_TRUE(e.Reason().contains(QStringLiteral("larger than 1000000 bytes"))) << e.Reason().toStdString();
+        }
+        EXPECT_EQ(attempts_.size(), 1u);
+        EXPECT_TRUE(client_.Body().isEmpty());
+        TFtpByHttp probe;
+        probe.SetHost(server_.Host());
+        qint64 sent = 0;
+        for (int i = 0; i < 50 && sent == 0; ++i) {
+            sent = probe.Fetch(QStringLiteral("/_/sent/huge")).toLongLong();
+            if (sent == 0) QThread::msleep(100);
+        }
+        EXPECT_LT(sent, 64LL * 1024 * 1024);
+    }
+    // A file streamed to disk is bounded the same way and leaves nothing.
+    const QString target = QString::fromStdString(local_.file("big.bin"));
+    EXPECT_THROW(client_.Get(QStringLiteral("/_/huge/3000000"), target, 1000000), HttpError);
+    EXPECT_TRUE(QDir(QString::fromStdString(local_.path())).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_LT(maxRss() - before, 64LL * 1024 * 1024);
+}
+
+TEST_F(FtpByHttpTest, ATrickleIsATimeOutLoggedAsItHappens) {
+    client_.SetReadTimeout(1000);
+    client_.SetRetries(1);
+    QStringList failures;
+    QObject::connect(&client_, &TFtpByHttp::attemptFailed, [&failures](const QString& reason) { failures << reason; });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        client_.Fetch(QStringLiteral("/_/trickle/100000"));
+        ADD_FAILURE() << "no time-out";
+    } catch (const HttpError& e) {
+        EXPECT_TRUE(e.Reason().startsWith(QStringLiteral("time-out"))) << e.Reason().toStdString();
+        EXPECT_TRUE(e.Reason().contains(server_.Host() + QStringLiteral("/_/trickle/100000"))) << e.Reason().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(attempts_.size(), 2u);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_TRUE(failures[0].startsWith(QStringLiteral("time-out")));
+    // A slow answer that keeps up the minimum rate arrives.
+    client_.SetMinimumRate(4);
+    EXPECT_EQ(client_.Fetch(QStringLiteral("/_/trickle/10")), "tttttttttt");
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -87,7 +88,13 @@ public:
                 const QString& listedDate = QStringLiteral("27-Jul-2004 09:30")) {
         const QString folder = Path(localFolder);
         QDir().mkpath(root_ + folder);
-        QFile f(root_ + folder + serverName);
+        // A name too long for a file system is stored as the test server
+        // looks it up.
+        const QString stored = serverName.toUtf8().size() > 255
+                                   ? QStringLiteral("long-") + QString::fromLatin1(QCryptographicHash::hash(
+                                                                    serverName.toUtf8(), QCryptographicHash::Md5).toHex())
+                                   : serverName;
+        QFile f(root_ + folder + stored);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(bytes);
         f.close();

@@ -10,6 +10,13 @@ scripted answers under /_/:
   /_/hits/PATH        how often PATH was asked (text)
   /_/posts            the bodies posted so far, one a line
   /_/connections      how many connections were accepted so far
+  /_/redirect?to=URL  answers 302 with Location URL
+  /_/trickle/N        200 with Content-Length N, one byte every 200 ms
+  /_/huge/N[?length]  200 with N zero bytes, without Content-Length unless
+                      ?length; stops when the client goes
+  /_/sent/huge        how many body bytes the last /_/huge answer got out
+A file name longer than the file system allows (a listing may name one) is
+served from "long-" + its MD5 in hex, in the same folder.
 With --slow TEXT:MS every path holding TEXT is answered MS milliseconds late.
 With --proxy-auth USER:PWD every request needs that basic proxy
 authorization (else 407).  With --tls CERT KEY it speaks HTTPS.
@@ -19,6 +26,7 @@ stops when stdin closes or after --lifetime seconds.
 """
 import argparse
 import base64
+import hashlib
 import collections
 import http.server
 import os
@@ -32,6 +40,7 @@ hits = collections.Counter()
 hits_lock = threading.Lock()
 posts = []
 connections = [0]
+huge_sent = [0]
 
 
 def make_handler(root, proxy_auth, slow=None):
@@ -88,6 +97,46 @@ def make_handler(root, proxy_auth, slow=None):
                 with hits_lock:
                     count = hits["/" + path[len("/_/hits/"):]]
                 self.answer(200, str(count).encode())
+            elif path == "/_/redirect":
+                target = urllib.parse.parse_qs(parts.query).get("to", [""])[0]
+                self.answer(302, b"moved", [("Location", target)])
+            elif path.startswith("/_/trickle/"):
+                n = int(path.rsplit("/", 1)[1])
+                self.send_response(200)
+                self.send_header("Content-Length", str(n))
+                self.end_headers()
+                try:
+                    for _ in range(n):
+                        self.wfile.write(b"t")
+                        self.wfile.flush()
+                        time.sleep(0.2)
+                except OSError:
+                    pass
+                self.close_connection = True
+            elif path.startswith("/_/huge/"):
+                n = int(path.rsplit("/", 1)[1])
+                self.send_response(200)
+                if parts.query == "length":
+                    self.send_header("Content-Length", str(n))
+                else:
+                    self.send_header("Connection", "close")
+                self.end_headers()
+                chunk = b"\0" * 65536
+                sent = 0
+                try:
+                    while sent < n:
+                        part = chunk[:min(len(chunk), n - sent)]
+                        self.wfile.write(part)
+                        sent += len(part)
+                except OSError:
+                    pass
+                with hits_lock:
+                    huge_sent[0] = sent
+                self.close_connection = True
+            elif path == "/_/sent/huge":
+                with hits_lock:
+                    count = huge_sent[0]
+                self.answer(200, str(count).encode())
             elif path.startswith("/_/status/"):
                 self.answer(int(path.rsplit("/", 1)[1]), b"scripted answer")
             elif path.startswith("/_/slow/"):
@@ -105,6 +154,10 @@ def make_handler(root, proxy_auth, slow=None):
                 self.close_connection = True
                 self.connection.shutdown(2)
             else:
+                folder, _, name = path.rpartition("/")
+                if len(urllib.parse.unquote(name).encode()) > 255:
+                    long_name = "long-" + hashlib.md5(urllib.parse.unquote(name).encode()).hexdigest()
+                    self.path = folder + "/" + long_name
                 super().do_GET()
 
         def do_POST(self):

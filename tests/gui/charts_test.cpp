@@ -230,3 +230,75 @@ TEST_F(ChartsTest, APrintedChartIsAPdfPageWithItsHeading) {
     EXPECT_GT(inkIn(0, 48), 100);
     EXPECT_GT(inkIn(48, 800), 1000);
 }
+
+TEST_F(ChartsTest, ADayOfLogFilesMissingIsAGapInEveryGroupAndNoAggregateDropsToZero) {
+    // The log file of 29 March gone: nothing was logged from just after its
+    // midnight until the next file's overlap begins that evening.
+    const QString farm = logDir + QStringLiteral("Demo1/");
+    int removed = 0;
+    for (const QString& name : QDir(farm).entryList({QStringLiteral("*20250329*.qkd")}, QDir::Files))
+        removed += QFile::remove(farm + name);
+    ASSERT_GT(removed, 0);
+    auto w = StartOnHouse();
+    emit w->ReportGrid()->RowDoubleClicked(2);  // 26 March to 1 April
+    Run(100);
+    TChartFrm* frame = w->ChartFrame();
+    ASSERT_NE(frame->ChartSet(), nullptr);
+    const TChartSet& set = *frame->ChartSet();
+    // 29 March is the fourth day shown: from 02:00 to 20:00 its rows are gaps.
+    const int gapFirst = 3 * 96 + 8, gapLast = 3 * 96 + 80;
+    const auto series = [&](const char* name) -> const TChartSeries& {
+        for (const auto& s : set.Series)
+            if (s->Item.Name == QLatin1String(name)) return *s;
+        throw std::runtime_error(name);
+    };
+    for (const char* name : {"Temp", "Setpoint", "RH", "Heater"}) {
+        SCOPED_TRACE(name);
+        const TChartSeries& s = series(name);
+        for (int r = gapFirst; r <= gapLast; ++r) ASSERT_TRUE(TChartSeries::IsNull(s.Points[r])) << r;
+        EXPECT_FALSE(TChartSeries::IsNull(s.Points[gapFirst - 96]));
+    }
+    // The period's lowest and highest see only what was logged.
+    const TChartSeries& low = series("TempLow");
+    const TChartSeries& temp = series("Temp");
+    double lowest = 1e9;
+    for (double p : temp.Points)
+        if (!TChartSeries::IsNull(p)) lowest = std::min(lowest, p);
+    EXPECT_FLOAT_EQ(low.Points[0], lowest);
+    EXPECT_GT(low.Points[0], 10);
+
+    // The drawn line is broken: no red of the inside temperature over the
+    // gap, plenty of it over the day before.
+    TChartPlot* inside = frame->Plots().front();
+    const QImage image = inside->grab().toImage();
+    const QRect area = inside->PlotArea();
+    const auto redIn = [&](int firstPoint, int lastPoint) {
+        const int x0 = static_cast<int>(inside->xAxis->coordToPixel(firstPoint));
+        const int x1 = static_cast<int>(inside->xAxis->coordToPixel(lastPoint));
+        int red = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const QRgb p = image.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        return red;
+    };
+    EXPECT_EQ(redIn(gapFirst + 1, gapLast - 1), 0);
+    EXPECT_GT(redIn(gapFirst - 96, gapLast - 96), 20);
+
+    // Every group of the house, for a look at the gap.
+    QTabWidget* tabs = w->PageControl2();
+    int groups = 0;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString group = tabs->tabText(i);
+        if (!QStringList{"Temperatures", "Ventilation", "Water and Feed", "Weather"}.contains(group)) continue;
+        tabs->setCurrentIndex(i);
+        Run(150);
+        ASSERT_NE(frame->ChartSet(), nullptr) << group.toStdString();
+        EXPECT_EQ(frame->Group(), group);
+        w->grab().save(QStringLiteral(SCREENSHOT_DIR) + QStringLiteral("charts-gap-") +
+                       group.toLower().replace(u' ', u'-') + QStringLiteral(".png"));
+        ++groups;
+    }
+    EXPECT_EQ(groups, 4);
+}

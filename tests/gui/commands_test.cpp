@@ -56,7 +56,7 @@ TEST_F(CommandsTest, CopyReportCopiesTheOverviewWithItsHeadingOrTheReportWithout
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Site:\t")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Start:\t")));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("End:\t")));
-    EXPECT_EQ(lines[3], QStringLiteral(" \tPigs\tTemp\tRH\tHeat\tWater\tWaterBird\tFeed\tWeight"));
+    EXPECT_EQ(lines[3], QStringLiteral(" \tBirds\tTemp\tRH\tHeat\tWater\tWaterBird\tFeed\tWeight"));
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral("House 1")));
     for (int r = 4; r < 8; ++r) EXPECT_FALSE(lines[r].contains(u'C')) << lines[r].toStdString();
 
@@ -64,9 +64,9 @@ TEST_F(CommandsTest, CopyReportCopiesTheOverviewWithItsHeadingOrTheReportWithout
     ASSERT_TRUE(a.SiteCopyData1->isEnabled());
     a.SiteCopyData1->trigger();
     lines = Clipboard();
-    EXPECT_EQ(lines[0], QStringLiteral("\tPigs\tTemp\tTempMin\tTempMax\tRH\tFan\tHeat\tWater\tWaterBird\tFeed\tFeedBird\t"
+    EXPECT_EQ(lines[0], QStringLiteral("\tBirds\tTemp\tTempMin\tTempMax\tRH\tFan\tHeat\tWater\tWaterBird\tFeed\tFeedBird\t"
                                        "Weight\tOutside"));
-    EXPECT_EQ(lines[1], QStringLiteral("1\t20650\t31.0\t30.5\t31.7\t63\t2.9\t4.8\t1526\t74\t897\t43\t218\t10.5"));
+    EXPECT_EQ(lines[1], QStringLiteral("1\t20174\t25.3\t22.7\t29.4\t52\t20.5\t0.0\t7301\t362\t3975\t197\t2610\t17.0"));
 }
 
 TEST_F(CommandsTest, SaveDataWritesTheReportAsShownToTheFileChosen) {
@@ -89,9 +89,9 @@ TEST_F(CommandsTest, SaveDataWritesTheReportAsShownToTheFileChosen) {
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     // The heading, five views and House 1's finished flock, shown as a batch row.
     ASSERT_EQ(lines.size(), 7);
-    EXPECT_EQ(lines[0], QStringLiteral(",Pigs,Temp,TempMin,TempMax,RH,Fan,Heat,Water,WaterBird,Feed,FeedBird,Weight,Outside"));
-    EXPECT_EQ(lines[1], QStringLiteral("1,20650,31.0 C,30.5 C,31.7 C,63 %,2.9 h,4.8 h,1526 l,74 ml,897 kg,43 g,218 g,10.5 C"));
-    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("2025-02-04,"))) << lines[6].toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral(",Birds,Temp,TempMin,TempMax,RH,Fan,Heat,Water,WaterBird,Feed,FeedBird,Weight,Outside"));
+    EXPECT_EQ(lines[1], QStringLiteral("1,20174,25.3 C,22.7 C,29.4 C,52 %,20.5 h,0.0 h,7301 l,362 ml,3975 kg,197 g,2610 g,17.0 C"));
+    EXPECT_TRUE(lines[6].startsWith(QStringLiteral("2025-01-03,"))) << lines[6].toStdString();
 }
 
 TEST_F(CommandsTest, RestoreDefaultsAsksAndOnYesForgetsTheColumnWidths) {

@@ -1,7 +1,7 @@
 // The batch, model and outside-program commands on the demo farm in the
 // real window, their dialogs and questions answered as a user does: what
 // each writes on disk, shows in the report or hands to another program.
-// House 1 shows the batch of its finished flock (2025-02-04 ...); the data
+// House 1 shows the batch of its finished flock (2025-01-03 ...); the data
 // end on 1 April 2025.
 #include <QAction>
 #include <QDesktopServices>
@@ -136,13 +136,13 @@ TEST_F(MenuCommandsTest, DefineUpdateDeleteAndShowBatchesChangeTheBatchFilesAndR
     const QString march = BatchFile(Day(2025, 3, 1));
     QStringList lines = FileLines(march);
     ASSERT_EQ(lines.size(), 11);  // the heading and ten days
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Date,Pigs,Temp,"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Date,Birds,Temp,"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2025-03-01,")));
     EXPECT_TRUE(lines[10].startsWith(QStringLiteral("2025-03-10,")));
     // Shown newest first, above the finished flock.
     ASSERT_EQ(g->ReportRowCount(), 8);
     EXPECT_EQ(BatchRow(*w, Day(2025, 3, 1)), 6);
-    EXPECT_EQ(BatchRow(*w, Day(2025, 2, 4)), 7);
+    EXPECT_EQ(BatchRow(*w, Day(2025, 1, 3)), 7);
 
     // Show Batches hides and shows the rows, and the setting follows.
     Run(30);
@@ -246,7 +246,7 @@ TEST_F(MenuCommandsTest, TheBatchStartAndTheModelCommandsOfThePopUpMenu) {
     });
     a.ModelData1->trigger();
     EXPECT_EQ(title, QStringLiteral("Import Model Data"));
-    EXPECT_EQ(files, (QStringList{"broiler-targets.mdl", "H12025-02-04.mdl"}));
+    EXPECT_EQ(files, (QStringList{"broiler-targets.mdl", "H12025-01-03.mdl"}));
     EXPECT_FALSE(house.ModelLoaded);
     // OK with no file chosen is Cancel.
     WhenModal([](QWidget* m) { m->findChild<QPushButton*>(QStringLiteral("OKBtn"))->click(); });
@@ -267,7 +267,7 @@ TEST_F(MenuCommandsTest, TheBatchStartAndTheModelCommandsOfThePopUpMenu) {
 
     // Save As Model: offered in the model folder under the code and the
     // batch's start; written where the user says.
-    SelectRow(*w, BatchRow(*w, Day(2025, 2, 4)));
+    SelectRow(*w, BatchRow(*w, Day(2025, 1, 3)));
     ASSERT_TRUE(a.SaveAsModel1->isEnabled());
     const QString chosen = farm + QStringLiteral("mdldata/finished-flock");
     QString offeredFile;
@@ -296,12 +296,12 @@ TEST_F(MenuCommandsTest, TheBatchStartAndTheModelCommandsOfThePopUpMenu) {
         retry->start(50);
     });
     a.SaveAsModel1->trigger();
-    EXPECT_EQ(QFileInfo(offeredFile).fileName(), QStringLiteral("H12025-02-04.mdl"));
+    EXPECT_EQ(QFileInfo(offeredFile).fileName(), QStringLiteral("H12025-01-03.mdl"));
     EXPECT_EQ(QFileInfo(offeredFile).absolutePath() + u'/', QFileInfo(farm + QStringLiteral("mdldata/")).absoluteFilePath());
     const QStringList model = FileLines(chosen + QStringLiteral(".mdl"));  // the extension added
     ASSERT_GT(model.size(), 30);
     EXPECT_TRUE(model[0].startsWith(QStringLiteral("Date,Time,"))) << model[0].toStdString();
-    EXPECT_TRUE(model[1].startsWith(QStringLiteral("2025-02-04,00:00,"))) << model[1].toStdString();
+    EXPECT_TRUE(model[1].startsWith(QStringLiteral("2025-01-03,00:00,"))) << model[1].toStdString();
 }
 
 TEST_F(MenuCommandsTest, ModelDataSaysSoWhenTheSiteHasNoModelFile) {

@@ -85,8 +85,8 @@ TEST_F(PrintTest, PrintReportPrintsTheShownReportOnAPdfPageWithTitleAndFooter) {
     const std::string text = Squeezed(PdfText(pdf));
     EXPECT_NE(text.find("Demo1 / House 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Side: 1 of 1"), std::string::npos) << text;
-    EXPECT_NE(text.find("Pigs Temp TempMin TempMax RH"), std::string::npos) << text;
-    EXPECT_NE(text.find("1 20650 31.0 C 30.5 C 31.7 C 63 %"), std::string::npos) << text;
+    EXPECT_NE(text.find("Birds Temp TempMin TempMax RH"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 20174 25.3 C 22.7 C 29.4 C 52 %"), std::string::npos) << text;
     // Landscape unless the settings say otherwise: A4 across.
     EXPECT_EQ(PdfPageSize(pdf).substr(0, 3), "842") << PdfPageSize(pdf);
 

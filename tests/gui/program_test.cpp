@@ -204,7 +204,7 @@ TEST_F(GuiTest, TheDeferredStartRunsTheGoToCommandKeepsThePrintRequestAndRunsThe
     EXPECT_FALSE(w->Started());
     ASSERT_TRUE(WaitStarted(*w));
     EXPECT_EQ(w->StoredStatus()->ViewDays, 11);
-    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45210);
+    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45211);  // the last day shown whole
     EXPECT_TRUE(w->PrintRequested());
     // The date boxes show today.
     EXPECT_EQ(w->StatusFields().StatusStartDT->date(), QDate::currentDate());
@@ -232,7 +232,7 @@ TEST_F(GuiTest, AHandedOverLineComesToTheFront) {
     w->ReceiveHandOver(QStringLiteral("/usr/bin/faldmark -G(Demo1,\"House 1\",Temps,45290,45296)"));
     EXPECT_FALSE(w->isMinimized());
     EXPECT_EQ(w->StoredStatus()->ViewDays, 7);
-    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45296);
+    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45297);  // the last day shown whole
 }
 
 TEST_F(GuiTest, AMainLoggingDirectoryRemovedBeforeTheDeferredStartClosesTheWindow) {
@@ -332,7 +332,7 @@ TEST_F(ProgramTest, ASecondInstanceHandsItsCommandLineToTheFirstAndEnds) {
     EndWithSigterm(*first);
     // The first instance ran the command: its chart period was saved at the end.
     EXPECT_EQ(Settings().ReadInteger(QStringLiteral("ViewDays"), 0), 11);
-    EXPECT_EQ(Settings().ReadFloat(QStringLiteral("ViewEnd"), 0), 45210);
+    EXPECT_EQ(Settings().ReadFloat(QStringLiteral("ViewEnd"), 0), 45211);  // the last day shown whole
 }
 
 TEST_F(ProgramTest, AHandedOverGoToCommandMovesTheFirstInstanceToTheHouse) {

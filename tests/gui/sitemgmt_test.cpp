@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QUrl>
 
 #include "guifixture.h"
 #include "logmgr/logmgr.h"
@@ -163,12 +164,14 @@ TEST_F(SiteManagementWindowTest, HelpOpensAtItsContextsAndOnItsIndex) {
 TEST_F(SiteManagementWindowTest, AboutTellsTheVersionsAndTheLicences) {
     auto w = Start();
     ASSERT_TRUE(WaitStarted(*w));
-    QString versions, licences;
+    QString versions, licences, licencesHtml;
     WhenModal([&](QWidget* modal) {
         auto* about = qobject_cast<TAboutDlg*>(modal);
         ASSERT_NE(about, nullptr);
         versions = about->findChild<QLabel*>("VersionLabel")->text();
         licences = about->findChild<QTextBrowser*>("LicenceText")->toPlainText();
+        licencesHtml = about->findChild<QTextBrowser*>("LicenceText")->toHtml();
+        about->grab().save(QStringLiteral(SCREENSHOT_DIR "about.png"));
         about->accept();
     });
     w->Actions().About1->trigger();
@@ -176,4 +179,20 @@ TEST_F(SiteManagementWindowTest, AboutTellsTheVersionsAndTheLicences) {
     EXPECT_TRUE(versions.contains("Data-source library: " + TLogMgr::VersionStr())) << versions.toStdString();
     for (const char* name : {"Qt 6", "QCustomPlot", "libxml2", "Nettle", "GNU General Public License"})
         EXPECT_TRUE(licences.contains(name)) << name;
+
+    // The licence pointer: a link to the copyright file installed beside the
+    // program (share/doc/faldmark/ next to bin/, as the package lays it out),
+    // which names the licence the box names.
+    const QString copyright = TAboutDlg::CopyrightFile();
+    EXPECT_TRUE(copyright.endsWith(QStringLiteral("/share/doc/faldmark/copyright"))) << copyright.toStdString();
+    EXPECT_TRUE(licences.contains(copyright)) << licences.toStdString();
+    EXPECT_TRUE(licencesHtml.contains(QUrl::fromLocalFile(copyright).toString(QUrl::FullyEncoded)))
+        << licencesHtml.toStdString();
+    QFile file(copyright);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << copyright.toStdString();
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Files: *\nCopyright: ")) && text.contains(QStringLiteral("\nLicense: GPL-3+\n")))
+        << text.toStdString();
+    EXPECT_TRUE(licences.contains(QStringLiteral("GNU General Public License, version 3 or (at your option) any later version")));
 }

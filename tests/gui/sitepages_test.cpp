@@ -31,8 +31,8 @@ using namespace faldmark;
 
 namespace {
 
-const QStringList kOverviewHeadings = {" ", "Pigs", "Temp", "RH", "Heat", "Water", "WaterBird", "Feed", "Weight"};
-const QStringList kReportHeadings = {"",   "Pigs", "Temp",     "TempMin", "TempMax", "RH",     "Fan", "Heat",
+const QStringList kOverviewHeadings = {" ", "Birds", "Temp", "RH", "Heat", "Water", "WaterBird", "Feed", "Weight"};
+const QStringList kReportHeadings = {"",   "Birds", "Temp",     "TempMin", "TempMax", "RH",     "Fan", "Heat",
                                      "Water", "WaterBird", "Feed", "FeedBird", "Weight", "Outside", ""};
 
 class SitePagesTest : public GuiTest {
@@ -99,9 +99,9 @@ TEST_F(SitePagesTest, TheOnlySiteOpensAtStartOnTheOverviewOfEveryHouse) {
     EXPECT_EQ(w->OverviewTabs()->currentIndex(), 0);
     EXPECT_EQ(Row(g, 0), kOverviewHeadings);
     EXPECT_EQ(Column(g, 0), (QStringList{"House 1", "House 2", "House 3", "House 4"}));
-    EXPECT_EQ(Row(g, 1), (QStringList{"House 1", "20650", "31.0C", "63%", "4.8h", "1526l", "74ml", "897kg", "218g"}));
-    // House 4 is being emptied: no birds, so nothing per bird.
-    EXPECT_EQ(Row(g, 4), (QStringList{"House 4", "0", "14.4C", "42%", "0.0h", "N/Al", "N/Aml", "N/Akg", "2699g"}));
+    EXPECT_EQ(Row(g, 1), (QStringList{"House 1", "20174", "25.3C", "52%", "0.0h", "7301l", "362ml", "3975kg", "2610g"}));
+    // Every house is mid-flock: birds and figures per bird everywhere.
+    EXPECT_EQ(Row(g, 4), (QStringList{"House 4", "19854", "25.5C", "55%", "0.0h", "6292l", "317ml", "3434kg", "2039g"}));
     // Figures of 2025 are old: grey.
     EXPECT_GT(g->Age(), 1);
     EXPECT_EQ(g->SelectedRow(), 1);
@@ -128,12 +128,12 @@ TEST_F(SitePagesTest, TheOverviewsFiguresShowTheirAgeAndEmptyCellsArePaleYellow)
     QString text;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.daysAgo);
-        const QDate start = QDate::currentDate().addDays(-60 - c.daysAgo);
+        const QDate start = QDate::currentDate().addDays(-90 - c.daysAgo);  // the demo farm's 90 days
         Farmgen({QStringLiteral("demo"), logDir + QStringLiteral("Demo1"), QStringLiteral("--replace"),
                  QStringLiteral("--start"), start.toString(Qt::ISODate)});
         // House 4 reports fewer columns: its Weight cell is empty.
         TIniFile(farm + QStringLiteral("site.ini"))
-            .WriteString(QStringLiteral("House 4"), QStringLiteral("ReportCols"), QStringLiteral("Pigs,Temp,RH,Heat"));
+            .WriteString(QStringLiteral("House 4"), QStringLiteral("ReportCols"), QStringLiteral("Birds,Temp,RH,Heat"));
         auto w = StartOnFarm();
         TOverviewGridView* g = w->OverviewGrid();
         EXPECT_EQ(g->Age(), c.age);
@@ -172,11 +172,11 @@ TEST_F(SitePagesTest, PeriodTabsRefillTheOverviewAndTheChoiceIsKept) {
             QString house3Temp;
             QDate start;
         } cases[] = {
-            {1, {"House 1", "20812", "31.9C", "63%", "6.4h", "974l", "47ml", "603kg", "118g"}, "23.8C", {2025, 3, 26}},
-            // The 30 days of House 1 are its 7-day-old flock; House 3's are 30.
-            {3, {"House 1", "20812", "31.9C", "63%", "6.4h", "974l", "47ml", "603kg", "118g"}, "26.7C", {2025, 3, 3}},
-            {0, {"House 1", "20650", "31.0C", "63%", "4.8h", "1526l", "74ml", "897kg", "218g"}, "23.3C", {2025, 4, 1}},
-            {1, {"House 1", "20812", "31.9C", "63%", "6.4h", "974l", "47ml", "603kg", "118g"}, "23.8C", {2025, 3, 26}},
+            {1, {"House 1", "20220", "24.2C", "58%", "0.0h", "6772l", "335ml", "3693kg", "2243g"}, "24.9C", {2025, 3, 26}},
+            // Every flock is older than 30 days: each period is a period of its own.
+            {3, {"House 1", "20372", "26.5C", "62%", "1.3h", "4705l", "231ml", "2591kg", "1285g"}, "27.3C", {2025, 3, 3}},
+            {0, {"House 1", "20174", "25.3C", "52%", "0.0h", "7301l", "362ml", "3975kg", "2610g"}, "25.6C", {2025, 4, 1}},
+            {1, {"House 1", "20220", "24.2C", "58%", "0.0h", "6772l", "335ml", "3693kg", "2243g"}, "24.9C", {2025, 3, 26}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.tab);
@@ -190,7 +190,7 @@ TEST_F(SitePagesTest, PeriodTabsRefillTheOverviewAndTheChoiceIsKept) {
     }
     auto w = StartOnFarm();
     EXPECT_EQ(w->OverviewTabs()->currentIndex(), 1);
-    EXPECT_EQ(w->OverviewGrid()->Cell(1, 1), QStringLiteral("20812"));
+    EXPECT_EQ(w->OverviewGrid()->Cell(1, 1), QStringLiteral("20220"));
 }
 
 TEST_F(SitePagesTest, DoubleClickingAHouseOpensItsReportForThePeriodShown) {
@@ -214,7 +214,7 @@ TEST_F(SitePagesTest, DoubleClickingAHouseOpensItsReportForThePeriodShown) {
     EXPECT_EQ(Tabs(w->PageControl2()),
               (QStringList{"Report", "Temperatures", "Ventilation", "Water and Feed", "Weather"}));
     EXPECT_TRUE(w->Actions().AirspaceMenu->menuAction()->isVisible());
-    EXPECT_EQ(Column(w->ReportGrid(), 0), (QStringList{"1", "7", "14", "22", "Current Flock"}));
+    EXPECT_EQ(Column(w->ReportGrid(), 0), (QStringList{"1", "7", "14", "30", "Current Flock"}));
 
     // Back on the site tab no airspace is current.
     w->PageControl1()->setCurrentWidget(w->TabSite());
@@ -232,12 +232,12 @@ TEST_F(SitePagesTest, TheReportGridShowsTheViewsWithTheirUnitsAndTheBatchRows) {
     const TReportGridView* g = w->ReportGrid();
     ASSERT_EQ(g->Airspace(), w->CurrentAirspace());
     EXPECT_EQ(Row(g, 0), kReportHeadings);
-    // The flock is 7 days old: the longer periods are cut to it.
-    EXPECT_EQ(Column(g, 0), (QStringList{"1", "7", "7", "7", "Current Flock", "2025-02-04"}));
-    EXPECT_EQ(Row(g, 1), (QStringList{"1", "20650", "31.0C", "30.5C", "31.7C", "63%", "2.9h", "4.8h", "1526l", "74ml",
-                                      "897kg", "43g", "218g", "10.5C", ""}));
-    EXPECT_EQ(Row(g, 5), (QStringList{"Current Flock", "20812", "31.9C", "31.3C", "32.5C", "63%", "2.4h", "6.4h",
-                                      "974l", "47ml", "603kg", "29g", "118g", "9.7C", ""}));
+    // The flock is in its 39th day: four periods of their own above it.
+    EXPECT_EQ(Column(g, 0), (QStringList{"1", "7", "14", "30", "Current Flock", "2025-01-03"}));
+    EXPECT_EQ(Row(g, 1), (QStringList{"1", "20174", "25.3C", "22.7C", "29.4C", "52%", "20.5h", "0.0h", "7301l", "362ml",
+                                      "3975kg", "197g", "2610g", "17.0C", ""}));
+    EXPECT_EQ(Row(g, 5), (QStringList{"Current Flock", "20463", "27.7C", "26.9C", "28.6C", "63%", "7.2h", "2.5h",
+                                      "3886l", "191ml", "2155kg", "106g", "1023g", "11.5C", ""}));
     // The finished flock's batch row: means with their units, in italic.
     EXPECT_EQ(g->ViewRows(), 5);
     EXPECT_TRUE(g->IsBatchRow(6));
@@ -270,7 +270,7 @@ TEST_F(SitePagesTest, TheReportGridShowsTheViewsWithTheirUnitsAndTheBatchRows) {
 
 TEST_F(SitePagesTest, SelectingACellShowsItsPeriodAndTheCaptionsAndFillerAreRefused) {
     auto w = StartOnFarm();
-    w->PageControl1()->setCurrentWidget(w->AirspaceTab(2));  // House 3, a 37-day-old flock
+    w->PageControl1()->setCurrentWidget(w->AirspaceTab(2));  // House 3, a flock in its 36th day
     Run(50);
     TReportGridView* g = w->ReportGrid();
     EXPECT_EQ(g->SelectedRow(), 1);
@@ -287,7 +287,7 @@ TEST_F(SitePagesTest, SelectingACellShowsItsPeriodAndTheCaptionsAndFillerAreRefu
         {0, 3, false, 3, {2025, 3, 26}},                      // the captions
         {g->columnCount() - 1, 4, false, 3, {2025, 3, 26}},  // the filler
         {7, 4, true, 7, {2025, 3, 3}},
-        {2, 5, true, 2, {2025, 2, 24}},                      // the current flock
+        {2, 5, true, 2, {2025, 2, 25}},                      // the current flock
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
@@ -320,7 +320,7 @@ TEST_F(SitePagesTest, SelectingTheBatchRowShowsTheBatchsDates) {
     w->PageControl1()->setCurrentWidget(w->AirspaceTab(0));
     Run(50);
     ASSERT_TRUE(w->ReportGrid()->SelectCell(5, 6));
-    EXPECT_EQ(StartBox(*w), QDate(2025, 2, 4));
+    EXPECT_EQ(StartBox(*w), QDate(2025, 1, 3));
     const TBatch& batch = *w->CurrentAirspace()->Batches.front();
     EXPECT_EQ(EndBox(*w), QDate(1899, 12, 30).addDays(static_cast<qint64>(batch.End)));
     // Batches take no model data.
@@ -368,7 +368,7 @@ TEST_F(SitePagesTest, ModelDataColourTheFiguresAndFollowThemInBlue) {
     });
     w->Actions().ModelData1->trigger();
     Run(50);
-    EXPECT_EQ(offered, (QStringList{"broiler-targets.mdl", "H12025-02-04.mdl"}));
+    EXPECT_EQ(offered, (QStringList{"broiler-targets.mdl", "H12025-01-03.mdl"}));
     TAirspace& house = *w->CurrentAirspace();
     ASSERT_TRUE(house.ModelLoaded);
     TReportGridView* g = w->ReportGrid();
@@ -530,7 +530,7 @@ TEST_F(SitePagesTest, AGoToCommandOpensTheSiteTheHouseAndTheChartGroup) {
     EXPECT_EQ(w->CurrentAirspace()->Name, QStringLiteral("House 2"));
     EXPECT_EQ(ActiveTab(w->PageControl2()), QStringLiteral("Report"));
     EXPECT_EQ(w->StoredStatus()->ViewDays, 6);
-    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45745);
+    EXPECT_EQ(w->StoredStatus()->ViewEnd, 45746);  // the last day shown whole
     // An unknown house leaves the site where it was.
     w->ReceiveHandOver(QStringLiteral("faldmark -GDemo1,Barn 9,Charts1"));
     Run(20);

@@ -1,27 +1,63 @@
 #!/bin/sh
-# Builds the Debian package from the build folder $1, checks what it declares
-# and holds, unpacks it into a scratch root and runs the faldmark-cli found
-# there: it must start with the librillog of the package and tell version $2.
+# Builds the Debian packages from the build folder $1 (version $2) with
+# packaging/make-debs.sh, checks what each declares and holds, unpacks them
+# into a scratch root and runs the programs found there: they must start with
+# the librillog of the package and tell version $2.  Where lintian is
+# installed it checks the packages too, failing on errors and warnings.
 set -eu
 build=$1
 version=$2
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package_deb: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$scratch/out") > "$scratch/cpack.log" 2>&1 \
-  || { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$scratch"/out/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { cat "$scratch/cpack.log"; fail "no .deb made"; }
+"$source_dir/packaging/make-debs.sh" "$build" "$scratch/out" > "$scratch/make.log" 2>&1 \
+  || { cat "$scratch/make.log"; fail "make-debs.sh failed"; }
+cat "$scratch/make.log"
+arch=$(dpkg --print-architecture)
+deb() { echo "$scratch/out/${1}_${version}_${arch}.deb"; }
+for package in faldmark librillog2 librillog-dev; do
+  [ -f "$(deb $package)" ] || fail "no package $package made"
+  [ "$(dpkg-deb --field "$(deb $package)" Package)" = "$package" ] || fail "$(deb $package) is not $package"
+  [ "$(dpkg-deb --field "$(deb $package)" Version)" = "$version" ] || fail "$package's version is not $version"
+  # Every description line within 80 columns.
+  dpkg-deb --field "$(deb $package)" Description | awk -v p="$package" \
+    'length($0) > 80 { print "package_deb: " p ": description line longer than 80 columns: " $0; bad = 1 } END { exit bad }' >&2 \
+    || exit 1
+  # Each package has its copyright file and changelog; every file is root's.
+  contents=$(dpkg-deb --contents "$(deb $package)")
+  for doc in copyright changelog.gz; do
+    echo "$contents" | grep -q " \./usr/share/doc/$package/$doc\$" || fail "$package lacks /usr/share/doc/$package/$doc"
+  done
+  echo "$contents" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }' || fail "$package has files not owned by root"
+done
 
-depends=$(dpkg-deb --field "$deb" Depends)
-echo "Depends: $depends"
-[ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "package version is not $version"
+# The library as Debian lays one out: the run-time package holds the
+# library and its SONAME link with shlibs, symbols and the ldconfig trigger;
+# the -dev package the header and the link to build against.
+lib_contents=$(dpkg-deb --contents "$(deb librillog2)")
+echo "$lib_contents" | grep -q ' \./usr/lib/.*librillog\.so\.2 -> ' || fail "librillog2 lacks the link librillog.so.2"
+echo "$lib_contents" | grep -q ' \./usr/lib/.*librillog\.so\.2\.[0-9.]*$' || fail "librillog2 lacks the library file"
+echo "$lib_contents" | grep -q ' \./usr/lib/.*librillog\.so -> ' && fail "librillog2 holds the link for building against it"
+dpkg-deb --info "$(deb librillog2)" shlibs | grep -qx 'librillog 2 librillog2 (>= [0-9.]*)' || fail "librillog2 has no shlibs file"
+dpkg-deb --info "$(deb librillog2)" symbols | grep -q '^ _Rillog1_NewSource@Base ' || fail "librillog2 has no symbols file"
+dpkg-deb --info "$(deb librillog2)" triggers | grep -qx 'activate-noawait ldconfig' || fail "librillog2 has no ldconfig trigger"
+dev_contents=$(dpkg-deb --contents "$(deb librillog-dev)")
+echo "$dev_contents" | grep -q ' \./usr/include/rillog\.h$' || fail "librillog-dev lacks rillog.h"
+echo "$dev_contents" | grep -q ' \./usr/lib/.*librillog\.so -> librillog\.so\.2$' || fail "librillog-dev lacks the link librillog.so"
+dpkg-deb --field "$(deb librillog-dev)" Depends | grep -q "librillog2 (= $version)" || fail "librillog-dev does not depend on librillog2 $version"
+
+depends=$(dpkg-deb --field "$(deb faldmark)" Depends)
+echo "faldmark Depends: $depends"
+echo "$depends" | grep -q 'librillog2 (>= ' || fail "faldmark does not depend on librillog2"
+dpkg-deb --contents "$(deb faldmark)" | grep -q 'librillog\.so' && fail "faldmark holds a librillog file"
+
 root="$scratch/root"
-dpkg -x "$deb" "$root"
+for package in faldmark librillog2 librillog-dev; do dpkg -x "$(deb $package)" "$root"; done
 
 # Every library a program or librillog needs (but librillog itself) comes
-# from a package the package depends on.
+# from a package the faldmark package depends on.
 needed=$(for f in "$root"/usr/bin/* "$root"/usr/lib/*librillog.so.* "$root"/usr/lib/*/librillog.so.*; do
   [ -f "$f" ] && [ ! -L "$f" ] && objdump -p "$f" | awk '$1 == "NEEDED" {print $2}'
 done | sort -u | grep -v '^librillog')
@@ -38,20 +74,34 @@ done
 for file in usr/bin/faldmark usr/bin/faldmark-cli usr/bin/rillog usr/include/rillog.h \
             usr/share/faldmark/help/help.ini usr/share/faldmark/help/index.html \
             usr/share/applications/faldmark.desktop usr/share/icons/hicolor/scalable/apps/faldmark.svg \
-            usr/share/man/man1/faldmark.1.gz usr/share/man/man1/faldmark-cli.1.gz usr/share/man/man1/rillog.1.gz; do
-  [ -e "$root/$file" ] || fail "$file is not in the package"
+            usr/share/man/man1/faldmark.1.gz usr/share/man/man1/faldmark-cli.1.gz usr/share/man/man1/rillog.1.gz \
+            usr/share/doc/faldmark/copyright; do
+  [ -e "$root/$file" ] || fail "$file is not in the packages"
 done
-lib=$(find "$root/usr/lib" -name 'librillog.so.*' -type f | head -n 1)
-[ -n "$lib" ] || fail "librillog.so is not in the package"
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$root/usr/share/applications/faldmark.desktop"; fi
 
 # The programs find the package's library by their run path, without help
-# from the environment.
-unset LD_LIBRARY_PATH
+# from the environment; --help and --version need no display.
+unset LD_LIBRARY_PATH DISPLAY WAYLAND_DISPLAY
 ldd "$root/usr/bin/faldmark-cli" | grep librillog | grep -q "$root" \
   || { ldd "$root/usr/bin/faldmark-cli"; fail "faldmark-cli does not load the package's librillog"; }
-out=$(HOME="$scratch/home" FALDMARK_REGISTRY="$scratch/registry.reg" "$root/usr/bin/faldmark-cli" --version)
-echo "$out"
-echo "$out" | grep -q "^faldmark-cli $version" || fail "faldmark-cli --version did not tell $version"
-echo "$out" | grep -q "^librillog ." || fail "faldmark-cli --version did not tell the library's version"
-"$root/usr/bin/rillog" --help > /dev/null || fail "rillog does not start"
+export HOME="$scratch/home" FALDMARK_REGISTRY="$scratch/registry.reg"
+for program in faldmark-cli faldmark rillog; do
+  out=$("$root/usr/bin/$program" --version) || fail "$program --version failed"
+  echo "$out"
+  echo "$out" | grep -q "^$program $version" || fail "$program --version did not tell $version"
+  echo "$out" | grep -q "^librillog ." || fail "$program --version did not tell the library's version"
+  "$root/usr/bin/$program" --help | grep -q "^Usage: $program " || fail "$program --help has no usage line"
+done
+[ ! -e "$FALDMARK_REGISTRY" ] || fail "--help or --version wrote a settings file"
+
+if command -v lintian > /dev/null; then
+  # Errors and warnings fail; what lintian only notes is shown.
+  lintian --fail-on error,warning --display-info --tag-display-limit 0 \
+    "$(deb faldmark)" "$(deb librillog2)" "$(deb librillog-dev)" > "$scratch/lintian.log" 2>&1 \
+    || { cat "$scratch/lintian.log"; fail "lintian found errors or warnings"; }
+  cat "$scratch/lintian.log"
+  echo "lintian: no errors, no warnings"
+else
+  echo "lintian is not installed: the packages were not checked by it"
+fi

@@ -163,3 +163,26 @@ TEST(AtomicFile, AbandonedTemporariesAreRemoved) {
     RemoveAbandonedTemps(path);
     EXPECT_EQ(Entries(tmp.path()), (QStringList{"other.ini.tmp-Ab12Cd", "site.ini"}));
 }
+
+TEST(AtomicFile, WritersOfManyFilesSyncTheirFileSystemOnce) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/site/");
+    QDir().mkpath(folder);
+    WriteRule rule = WriteRule::FromServer();
+    rule.sync = false;
+    for (int i = 0; i < 3; ++i)
+        WriteFileAtomically(folder + QStringLiteral("f%1.qkd").arg(i), QByteArray("day ") + QByteArray::number(i), rule);
+    SyncFileSystem(folder);
+    // Whole and in place, no temporary left.
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("f0.qkd"), QStringLiteral("f1.qkd"), QStringLiteral("f2.qkd")}));
+    QFile f(folder + QStringLiteral("f2.qkd"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("day 2"));
+    try {
+        SyncFileSystem(folder + QStringLiteral("missing"));
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("missing: No such file or directory"))) << e.Message().toStdString();
+    }
+}

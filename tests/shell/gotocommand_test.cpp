@@ -28,25 +28,25 @@ TEST(GotoCommand, ReadsSiteAirspaceChartAndPeriod) {
         // Fewer than four fields: seven days up to the last logged time.
         {"/opt/faldmark -GDemo1,House1,Temps", "Demo1", "House1", "Temps", 0, 7},
         {"faldmark -G Demo1", "Demo1", "", "", 0, 7},
-        // First and last day: the days from the first to the last, ending
-        // on the last day when that is before today.
-        {"faldmark -GDemo1,House1,Temps,45200,45210", "Demo1", "House1", "Temps", 45210, 11},
-        // Only the first day: up to today, which is "the last logged time".
-        {"faldmark -GDemo1,House1,Temps,45294", "Demo1", "House1", "Temps", 0, 7},
-        // A last day not before today also means the last logged time.
-        {"faldmark -GDemo1,H,C,45290,45300", "Demo1", "H", "C", 0, 11},
+        // First and last day: the days from the first to the last, both
+        // shown whole: the range ends at the start of the day after the last.
+        {"faldmark -GDemo1,House1,Temps,45200,45210", "Demo1", "House1", "Temps", 45211, 11},
+        // Only the first day: up to today, whole (opening moves an end after
+        // the data to the day after the last logged day).
+        {"faldmark -GDemo1,House1,Temps,45294", "Demo1", "House1", "Temps", 45301, 7},
+        {"faldmark -GDemo1,H,C,45290,45300", "Demo1", "H", "C", 45301, 11},
         // A first day after the last gives one day.
-        {"faldmark -GDemo1,H,C,45220,45210", "Demo1", "H", "C", 45210, 1},
+        {"faldmark -GDemo1,H,C,45220,45210", "Demo1", "H", "C", 45211, 1},
         // A day that is not a number: the first day stays 0 (all days up to
         // the last), the last day stays today.
-        {"faldmark -GDemo1,H,C,soon,45210", "Demo1", "H", "C", 45210, 45210},
-        {"faldmark -GDemo1,H,C,45200,later", "Demo1", "H", "C", 0, 101},
+        {"faldmark -GDemo1,H,C,soon,45210", "Demo1", "H", "C", 45211, 45210},
+        {"faldmark -GDemo1,H,C,45200,later", "Demo1", "H", "C", 45301, 101},
         // Quoted and bracketed forms; inside brackets names may be quoted.
         {"faldmark -G\"Demo1,House1,Temps\" -P", "Demo1", "House1", "Temps", 0, 7},
-        {"faldmark -G(Demo1,\"House 1\",Temps,45200,45210) -P", "Demo1", "House 1", "Temps", 45210, 11},
+        {"faldmark -G(Demo1,\"House 1\",Temps,45200,45210) -P", "Demo1", "House 1", "Temps", 45211, 11},
         // Blanks end unquoted fields, as in all comma text: "Temps" becomes
         // the first day, which is no number.
-        {"faldmark -GDemo1,House 1,Temps", "Demo1", "House", "1", 0, kToday},
+        {"faldmark -GDemo1,House 1,Temps", "Demo1", "House", "1", kToday + 1, kToday},
         // Without -G the whole text holds the go-to fields.
         {"Demo1,House1", "Demo1", "House1", "", 0, 7},
     };

@@ -308,6 +308,9 @@ TEST_F(PreferencesTest, TheDialUpEntryIsDialledOnlyWhenNamedAndTicked) {
         EXPECT_EQ(ras.DialSwitch, c.dial) << c.name << c.ticked;
         EXPECT_EQ(ras.EntryName, QLatin1String(c.name));
     }
+    host.ras = nullptr;
+    // A named connection lives on in Qt's bus manager until it is let go.
+    QDBusConnection::disconnectFromBus(QStringLiteral("prefs-nobus"));
 }
 
 TEST_F(PreferencesTest, IsoFormattingSwitchesTheFormatsAtOnce) {

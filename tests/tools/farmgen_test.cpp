@@ -51,8 +51,10 @@ std::vector<double> Column(TVDs& src, TDateTime start, int interval, int rows, c
 
 TEST(FarmGen, DemoFarmIsASiteFolderWithOverlappingDailyFiles) {
     TempDir dir;
-    auto farm = BuildDemoFarm(Day(2025, 2, 1), 6, 1);
-    ASSERT_EQ(WriteFarm(*farm, dir.path(), DemoLayout(1)), 6);
+    // 36 days: the houses are filled on days 1 to 6, so the last six days
+    // are a flock's fifth week.
+    auto farm = BuildDemoFarm(Day(2025, 2, 1), 36, 1);
+    ASSERT_EQ(WriteFarm(*farm, dir.path(), DemoLayout(1)), 36);
     EXPECT_TRUE(FileExists(dir.file("1dmo.ste")));
     std::string ini = ReadFile(dir.file("site.ini"));
     EXPECT_NE(ini.find("ProcID=1dmo"), std::string::npos);
@@ -64,9 +66,9 @@ TEST(FarmGen, DemoFarmIsASiteFolderWithOverlappingDailyFiles) {
     std::unique_ptr<TVDs> src(TVDs::NewSource(nullptr, dir.path(), "*.qkd", "1dmo.ste", "STE", 0));
     ASSERT_TRUE(src);
     EXPECT_EQ(src->RootWidth(), 38);
-    EXPECT_EQ(src->NumDataFiles(), 6);
+    EXPECT_EQ(src->NumDataFiles(), 36);
     EXPECT_EQ(src->Start(-1), Day(2025, 2, 1));
-    EXPECT_EQ(src->End(-1), Day(2025, 2, 7));
+    EXPECT_EQ(src->End(-1), Day(2025, 3, 9));
     // Consecutive files overlap by the download's reach back.
     std::vector<std::pair<TDateTime, TDateTime>> spans;
     for (const std::string& name : FindFiles(dir.path(), "*.qkd")) {
@@ -76,9 +78,9 @@ TEST(FarmGen, DemoFarmIsASiteFolderWithOverlappingDailyFiles) {
     }
     for (size_t i = 1; i < spans.size(); ++i) EXPECT_LT(spans[i].first, spans[i - 1].second) << i;
 
-    // Believable values, every minute of the six days.
+    // Believable values, every minute of the last six days.
     std::vector<uint8_t> flags;
-    std::vector<double> temp = Column(*src, Day(2025, 2, 1), 60, 6 * 1440, "H2TEMP", &flags);
+    std::vector<double> temp = Column(*src, Day(2025, 3, 3), 60, 6 * 1440, "H2TEMP", &flags);
     for (size_t r = 0; r < temp.size(); ++r) {
         ASSERT_EQ(flags[r], 1) << r;
         ASSERT_GT(temp[r], 15) << r;
@@ -87,7 +89,7 @@ TEST(FarmGen, DemoFarmIsASiteFolderWithOverlappingDailyFiles) {
     std::vector<double> outside = Column(*src, Day(2025, 2, 2), 3600, 24, "OUT1TEMP");
     double low = *std::min_element(outside.begin(), outside.end()), high = *std::max_element(outside.begin(), outside.end());
     EXPECT_GT(high - low, 5) << "a daily swing";
-    std::vector<double> water = Column(*src, Day(2025, 2, 1), 3600, 6 * 24, "H3WATER");
+    std::vector<double> water = Column(*src, Day(2025, 3, 3), 3600, 6 * 24, "H3WATER");
     int wraps = 0;
     for (size_t r = 1; r < water.size(); ++r) {
         ASSERT_GE(water[r], 0);
@@ -95,7 +97,7 @@ TEST(FarmGen, DemoFarmIsASiteFolderWithOverlappingDailyFiles) {
         if (water[r] < water[r - 1]) ++wraps;
     }
     EXPECT_GE(wraps, 1) << "the meter counts up and wraps";
-    std::vector<double> birds = Column(*src, Day(2025, 2, 1), 86400, 6, "H2BIRDS");
+    std::vector<double> birds = Column(*src, Day(2025, 3, 3), 86400, 6, "H2BIRDS");
     EXPECT_GT(birds[0], 15000);
     EXPECT_LE(birds[5], birds[0]);
     std::vector<double> heat = Column(*src, Day(2025, 2, 1), 60, 1440, "H1HEAT");

@@ -103,7 +103,12 @@ std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed, T
     site.SetTexts("Demo1", "Faldmark demo farm");
 
     std::vector<THouse> houses;
-    const double placements[4] = {3, -12, -27, 16};
+    // The houses were filled a few days apart, one flock after the other
+    // (placement to placement kCycleDays): over the default 90 days every
+    // house has had a whole flock, and its present one is 33 to 38 days old
+    // on the last day, so a report's 7, 14 and 30-day rows and the current
+    // flock are four different periods.
+    const double placements[4] = {1, 2, 4, 6};
     const int placed[4] = {21000, 19500, 22000, 20500};
     for (unsigned u = 1; u <= 2; ++u) {
         site.Units().AddUnit(new TUnit(static_cast<uint8_t>(u), 2, 2, "BROILER", 3, 12));

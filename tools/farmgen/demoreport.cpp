@@ -14,11 +14,14 @@ namespace rillog::farmgen {
 
 namespace {
 
-// The columns in report order: name and definition.  The head count is the
-// column whose short name holds "pigs": the per-animal rule of the report
-// (water and feed figures only for days with animals) keys on that word.
+// The columns in report order: name and definition.  The houses hold
+// broilers, so the head count is "Birds" and the per-animal columns divide by
+// it themselves.  (The report's own per-animal rule, water and feed figures
+// only for days with animals, keys on a head count named for pigs; it is not
+// needed here: every house is mid-flock, and a report's periods are cut to
+// the flock.)
 const char* const kSiteColumns[][2] = {
-    {"Pigs", "@LAST(#BIRDS)[0,,Birds in the house at the end of the day]"},
+    {"Birds", "@LAST(#BIRDS)[0,,Birds in the house at the end of the day]"},
     {"Temp", "@AVE(#TEMP)[1,C,Mean house temperature,,,Temp]"},
     {"TempMin", "@MIN(#TEMP)[1,C,Lowest house temperature]"},
     {"TempMax", "@MAX(#TEMP)[1,C,Highest house temperature]"},
@@ -35,7 +38,7 @@ const char* const kTemplateColumns[][2] = {
     {"Weight", "@LAST(#WEIGHT)[0,g,Bird weight at the morning weighing,,,Weight]"},
     {"Outside", "@AVE(OUT1TEMP)[1,C,Mean outside temperature]"},
 };
-const char kOverview[] = "Pigs,Temp,RH,Heat,Water,WaterBird,Feed,Weight";
+const char kOverview[] = "Birds,Temp,RH,Heat,Water,WaterBird,Feed,Weight";
 
 bool WriteText(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "w");

@@ -52,6 +52,9 @@ struct TDemoRecord {
 // A flock stays kGrowDays in the house; placements follow every kCycleDays.
 inline constexpr double kDemoGrowDays = 40;
 inline constexpr double kDemoCycleDays = 50;
+// The demo farm's days unless told otherwise: House 1's first flock and most
+// of its second.
+inline constexpr int kDemoDays = 90;
 
 std::unique_ptr<TFarm> BuildDemoFarm(TDateTime start, int days, uint64_t seed, TDemoRecord* record = nullptr);
 TFileLayout DemoLayout(uint64_t seed);

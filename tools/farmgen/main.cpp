@@ -44,7 +44,8 @@ const char kUsage[] =
     "the days from --start, or up to and including --end (the last record falls at\n"
     "the midnight after it).  The demo farm ends yesterday unless told otherwise, so\n"
     "that its figures are current; a generated site starts on 2025-02-01.  The demo farm\n"
-    "has 2 units with 2 broiler houses each, logged every 60 s, daily downloads.\n"
+    "has 2 units with 2 broiler houses each, logged every 60 s, daily downloads, 90 days\n"
+    "unless --days says otherwise (a generated site: 60 days).\n"
     "Sensors and outputs: at most 8 of each per unit.  TYPE is a sensor type name\n"
     "(TS4-C, RHS5V, PT1K, ...) or index 0-23.  A folder that is not empty is refused\n"
     "unless --replace is given, which first removes its log files, log cache, CSV, batch and\n"
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     TGenericParams p;
     TFileLayout layout;
     bool replace = false;
-    int days = 60;
+    int days = what == "demo" ? kDemoDays : 60;
     uint64_t seed = 1;
     TDateTime start = 0, end = 0;
     bool startGiven = false, endGiven = false;

@@ -27,19 +27,55 @@ using namespace rillog;
 
 namespace {
 
+// Laid out as GNU programs lay out their help: help2man makes the manual
+// page of exactly this text.
 const char kUsage[] =
-    "usage:\n"
-    "  rillog series SOURCE...\n"
-    "  rillog span SOURCE...\n"
-    "  rillog expand --start yyyy-mm-ddThh:mm --interval SECONDS --rows N [--only NAME,...] SOURCE...\n"
-    "  rillog sites              registered sites and the folders of the main log folder\n"
-    "  rillog open SITE          series of a whole site (a name or a folder) from its site.ini\n"
-    "  rillog fit DEGREE         least-squares polynomial of points \"x y\" read a line each\n"
-    "                            from standard input\n"
-    "  rillog site FILE.ste --text|--xml|--csv\n"
-    "  rillog cleanup [--check] FOLDER SITEFILE\n"
-    "A SOURCE is \"folder,mask,sitefile,type\" (mask *.csv and type CSV when left out);\n"
-    "the first SOURCE is the root, the others are attached to it.\n";
+    "Usage: rillog series SOURCE...\n"
+    "  or:  rillog span SOURCE...\n"
+    "  or:  rillog expand --start yyyy-mm-ddThh:mm --interval SECONDS --rows N [--only NAME,...] SOURCE...\n"
+    "  or:  rillog sites\n"
+    "  or:  rillog open SITE\n"
+    "  or:  rillog fit DEGREE [--max-err E] [--max-iters N] < POINTS\n"
+    "  or:  rillog site FILE.ste [--text|--xml|--csv]\n"
+    "  or:  rillog cleanup [--check] FOLDER SITEFILE\n"
+    "  or:  rillog --help | --version\n"
+    "Reads the site files, log files and CSV files of livestock-house climate\n"
+    "controllers through the C interface of librillog, the data-source library of\n"
+    "Faldmark.  A SOURCE is comma text \"folder,mask,sitefile,type\" (mask *.csv and\n"
+    "type CSV when left out; type STE for controller log files); the first SOURCE is\n"
+    "the root of the tree, the others are attached to it.\n"
+    "\n"
+    "Commands:\n"
+    "  series SOURCE...\n"
+    "                      list the series: index, name, id, kind and address\n"
+    "  span SOURCE...\n"
+    "                      the first and last logged date-time, the number of log\n"
+    "                      files and of sources\n"
+    "  expand --start yyyy-mm-ddThh:mm --interval SECONDS --rows N [--only NAME,...] SOURCE...\n"
+    "                      the series (those named by --only) on a time grid as CSV,\n"
+    "                      empty where no source has a value, \"!\" after the\n"
+    "                      controller's fault marker\n"
+    "  sites\n"
+    "                      the settings file, the main log folder, the registered sites\n"
+    "                      and the site folders\n"
+    "  open SITE\n"
+    "                      the series of a whole site (a registered name or a folder)\n"
+    "                      from the data-source lines of its site.ini\n"
+    "  fit DEGREE [--max-err E] [--max-iters N]\n"
+    "                      the least-squares polynomial through the points \"x y\" read\n"
+    "                      one a line from standard input: c0 ... cN and the result\n"
+    "  site FILE.ste [--text|--xml|--csv]\n"
+    "                      a controller site file: units with their airspaces,\n"
+    "                      sensors, outputs and airspace messages\n"
+    "  cleanup [--check] FOLDER SITEFILE\n"
+    "                      delete the folder's damaged log files and those a later\n"
+    "                      download covers whole, and name them; --check decodes\n"
+    "                      every file first\n"
+    "\n"
+    "Options:\n"
+    "  --help                print this help and end\n"
+    "  --version             print the version of rillog and of the librillog it\n"
+    "                        loaded, and end\n";
 
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "rillog: %s\n", problem);
@@ -144,6 +180,10 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (cmd == "--version") {
+        std::printf("rillog %s\nlibrillog %s\n", FALDMARK_VERSION, _Rillog1_VersionStr());
         return 0;
     }
     if (cmd == "sites") return CmdSites(argc - 2, argv + 2);
