@@ -17,18 +17,21 @@ bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 // look-up folds its name, and a settings file with hundreds of sites is
 // looked up thousands of times at start.
 QString Folded(const QString& name) {
-    const char16_t* p = name.utf16();
+    const QChar* p = name.constData();
     const qsizetype n = name.size();
     qsizetype firstCapital = -1;
     for (qsizetype i = 0; i < n; ++i) {
-        if (p[i] >= 0x80) return name.toCaseFolded();
-        if (firstCapital < 0 && p[i] >= u'A' && p[i] <= u'Z') firstCapital = i;
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return name.toCaseFolded();
+        if (firstCapital < 0 && c >= u'A' && c <= u'Z') firstCapital = i;
     }
     if (firstCapital < 0) return name;
     QString out = name;
-    char16_t* q = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = firstCapital; i < n; ++i)
-        if (q[i] >= u'A' && q[i] <= u'Z') q[i] = static_cast<char16_t>(q[i] + (u'a' - u'A'));
+    QChar* q = out.data();
+    for (qsizetype i = firstCapital; i < n; ++i) {
+        const char16_t c = q[i].unicode();
+        if (c >= u'A' && c <= u'Z') q[i] = QChar(static_cast<char16_t>(c + (u'a' - u'A')));
+    }
     return out;
 }
 
