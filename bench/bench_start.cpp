@@ -3,8 +3,9 @@
 // with the real farm open; then the switch to another site (a second copy
 // of the demo farm) from choosing it in the site box to its overview
 // painted.  Each run is a fresh process, so that the figures include
-// loading the program and Qt; the start also says how much of it is the
-// window's wait before it opens the site (the deferred start).
+// loading the program and Qt.  The start also prints when the empty window
+// showed: the window opens the site a fixed while after it shows (the
+// deferred start), and the rest is opening the site and its overview.
 //
 //   bench_start [RUNS] [FOLDER]      (5 runs after a warm-up; the farms are
 //                                     generated into FOLDER once and kept)
@@ -74,13 +75,12 @@ bool WaitForOverview(PaintWatch& watch) {
 }
 
 // The program as `faldmark Demo1` starts it.  Prints the monotonic times of
-// the deferred start, of the first overview painted, of the choice of Demo2
-// and of its overview painted.
+// the window shown (still empty), of the first overview painted, of the
+// choice of Demo2 and of its overview painted.
 int Child(int argc, char** argv) {
     TApplication app(argc, argv);
     SetCommandLine(TCommandLine({QStringLiteral("faldmark"), QStringLiteral("Demo1")}));
     TForm1 window;
-    double deferredStart = 0;
     if (!window.FormCreate()) return 1;
     auto* grid = window.findChild<TOverviewGridView*>(QStringLiteral("GrOverview"));
     auto* sites = window.findChild<QComboBox*>(QStringLiteral("SitesCombo"));
@@ -88,12 +88,10 @@ int Child(int argc, char** argv) {
         std::fprintf(stderr, "bench_start: the window has no overview grid or site box\n");
         return 1;
     }
-    // The deferred start begins when the site box first changes.
-    QObject::connect(sites, &QComboBox::currentIndexChanged, &window, [&deferredStart] {
-        if (deferredStart == 0) deferredStart = NowMs();
-    });
     PaintWatch watch(grid);
     window.show();
+    QCoreApplication::processEvents();
+    const double shown = NowMs();
     if (!WaitForOverview(watch)) {
         std::fprintf(stderr, "bench_start: the overview of Demo1 was not painted\n");
         return 1;
@@ -117,7 +115,7 @@ int Child(int argc, char** argv) {
         return 1;
     }
     const double switched = NowMs();
-    std::printf("%.3f %.3f %.3f %.3f\n", deferredStart, started, chosen, switched);
+    std::printf("%.3f %.3f %.3f %.3f\n", shown, started, chosen, switched);
     std::fflush(stdout);
     window.close();
     return 0;
@@ -158,7 +156,10 @@ void UseUser(const QString& root) {
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", root.toUtf8());
+    const QString runtime = root + QStringLiteral("runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     qputenv("FALDMARK_REGISTRY", (root + QStringLiteral("registry.reg")).toUtf8());
 }
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     UseUser(root);
     if (!QFile::exists(root + QStringLiteral("registry.reg")) && !MakeFarms(root)) return 1;
 
-    std::vector<double> start, beforeSite, switchMs;
+    std::vector<double> start, shownMs, switchMs;
     for (int r = 0; r <= runs; ++r) {
         int out[2];
         if (::pipe(out) != 0) return 1;
@@ -204,19 +205,19 @@ int main(int argc, char** argv) {
         ::close(out[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        double deferred = 0, started = 0, chosen = 0, switched = 0;
+        double shown = 0, started = 0, chosen = 0, switched = 0;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            std::sscanf(text.c_str(), "%lf %lf %lf %lf", &deferred, &started, &chosen, &switched) != 4) {
+            std::sscanf(text.c_str(), "%lf %lf %lf %lf", &shown, &started, &chosen, &switched) != 4) {
             std::fprintf(stderr, "bench_start: the program's run failed\n");
             return 1;
         }
         if (r == 0) continue;  // the first run warms the caches
         start.push_back(started - spawned);
-        beforeSite.push_back(deferred - spawned);
+        shownMs.push_back(shown - spawned);
         switchMs.push_back(switched - chosen);
     }
     Print("start (overview painted)", start);
-    Print("  of which to the site open", beforeSite);
+    Print("  window shown, still empty", shownMs);
     Print("switch to Demo2", switchMs);
 
     if (!keep) QDir(root).removeRecursively();
