@@ -4,8 +4,9 @@
 // messages (setpoints, a water meter, a head count), with 10 report
 // columns per house over a batch of 365 days:
 //   overview: every house's report computed (one grid load and the daily
-//             evaluation per house), target under 1 s;
-//   report:   one house's report, target under 150 ms.
+//             evaluation per house), target under 60 ms;
+//   report:   one house's report again with the site open, target under
+//             25 ms, and on a site just opened.
 // Opening the site (data sources and airspaces) is shown apart.
 //
 //   bench_report [FOLDER] [REPEATS]      (the site is generated there once)
@@ -141,11 +142,25 @@ int main(int argc, char** argv) {
         house.ComputeReport();
         report.push_back(Ms(t0));
     }
+    // One house's report on a site just opened, nothing read before it.
+    std::vector<double> alone;
+    for (int i = 0; i < repeats; ++i) {
+        TEvalState state;
+        TSite site(QString::fromStdString(folder), state, nullptr, registry);
+        site.CreateAirspaces();
+        TAirspace& house = *site.Airspaces[kHouses / 2];
+        house.MakeCurrent();
+        auto t0 = Clock::now();
+        house.ComputeReport();
+        alone.push_back(Ms(t0));
+    }
     std::printf("open site and create airspaces: median %.1f ms\n", Median(open));
-    std::printf("overview (%d reports of %d days): median %.1f ms, best %.1f ms (target under 1000 ms)\n", kHouses,
+    std::printf("overview (%d reports of %d days): median %.1f ms, best %.1f ms (target under 60 ms)\n", kHouses,
                 365, Median(overview), *std::min_element(overview.begin(), overview.end()));
-    std::printf("one house's report: median %.1f ms, best %.1f ms (target under 150 ms)\n", Median(report),
+    std::printf("one house's report, site open: median %.1f ms, best %.1f ms (target under 25 ms)\n", Median(report),
                 *std::min_element(report.begin(), report.end()));
+    std::printf("one house's report, site just opened: median %.1f ms, best %.1f ms\n", Median(alone),
+                *std::min_element(alone.begin(), alone.end()));
     SetScreen(nullptr);
     return 0;
 }

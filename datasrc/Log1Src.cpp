@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -145,6 +146,7 @@ void TLog1Src::Close() {
     cache_.clear();
     current_ = nullptr;
     sample_.clear();
+    ForgetKept();
     log_.Clear();
     site_.reset();
     channels_.clear();
@@ -168,19 +170,51 @@ bool TLog1Src::ReadHeader(const TLogDescr& d) {
     return true;
 }
 
-bool TLog1Src::Prepare(TLogDescr& d) {
+std::vector<int32_t> TLog1Src::RecordsForRows() const {
+    std::vector<int32_t> records;
+    if (!exp_ || exp_->interval <= 0 || logInterval_ <= 0) return records;
+    // A row at T takes the first sample no earlier than T - halfInterval_;
+    // rows after the file's last sample go on to the next file.  Offsets
+    // are 32-bit and wrap round after 68 years: no row beyond is foreseen.
+    for (int64_t T = exp_->offset; T <= std::numeric_limits<int32_t>::max(); T += exp_->interval) {
+        const int64_t after = T - fileStart_ - halfInterval_;
+        const int64_t k = after <= 0 ? 0 : (after + logInterval_ - 1) / logInterval_;
+        if (k > records_) break;
+        if (records.empty() || records.back() != k) records.push_back(static_cast<int32_t>(k));
+    }
+    return records;
+}
+
+bool TLog1Src::Prepare(TLogDescr& d, bool forRows) {
     const size_t n = static_cast<size_t>(log_.Channels());
     sample_.assign(n, 0);
+    ForgetKept();
     if (!d.hasInitial || d.initial.size() != n) {
+        // The first sample is the last one less every change, so the whole
+        // file is decoded once here; the samples the rows will want are kept
+        // on the way (unless there are too many of them to keep).
+        constexpr size_t kMostKept = size_t{1} << 22;
+        std::vector<int32_t> wanted;
+        if (forRows) wanted = RecordsForRows();
+        if (wanted.size() * n > kMostKept) wanted.clear();
         log_.Rewind();
         std::vector<int16_t> sums(n, 0);
+        keptChanges_.reserve(wanted.size() * n);
         bool ok = true;
-        for (int32_t r = 0; r < records_ && ok; ++r) ok = log_.DecodeRecord(sums.data());
+        int32_t at = 0;
+        for (int32_t k : wanted) {
+            ok = ok && log_.DecodeRecords(sums.data(), k - at);
+            at = k;
+            keptChanges_.insert(keptChanges_.end(), sums.begin(), sums.end());
+        }
+        ok = ok && log_.DecodeRecords(sums.data(), records_ - at);
         if (!ok || !log_.AtEnd()) {
             d.valid = 0;
+            keptChanges_.clear();
             ClearSlots();
             return false;
         }
+        keptRecords_ = std::move(wanted);
         const std::vector<int16_t>& last = log_.LastValues();
         d.initial.resize(n);
         for (size_t j = 0; j < n; ++j)
@@ -203,8 +237,35 @@ bool TLog1Src::Prepare(TLogDescr& d) {
     return true;
 }
 
+bool TLog1Src::Advance(int32_t step) {
+    const int32_t target = decoded_ + step;
+    while (keptNext_ < keptRecords_.size() && keptRecords_[keptNext_] < target) ++keptNext_;
+    if (keptNext_ < keptRecords_.size() && keptRecords_[keptNext_] == target && current_) {
+        const size_t n = sample_.size();
+        const int16_t* changes = keptChanges_.data() + keptNext_ * n;
+        for (size_t j = 0; j < n; ++j)
+            sample_[j] = static_cast<int16_t>(static_cast<uint16_t>(current_->initial[j]) + static_cast<uint16_t>(changes[j]));
+        return true;
+    }
+    if (!keptRecords_.empty()) {
+        // The rows left the foreseen ones: decode from the first sample on.
+        ForgetKept();
+        if (!current_) return false;
+        log_.Rewind();
+        sample_ = current_->initial;
+        return log_.DecodeRecords(sample_.data(), target);
+    }
+    return log_.DecodeRecords(sample_.data(), step);
+}
+
 void TLog1Src::ClearSlots() {
     for (TCDev& c : channels_) c.slot = -1;
+}
+
+void TLog1Src::ForgetKept() {
+    keptRecords_.clear();
+    keptChanges_.clear();
+    keptNext_ = 0;
 }
 
 void TLog1Src::RemoveFile(size_t index) {
@@ -222,6 +283,7 @@ void TLog1Src::InitExpansion() {
     halfInterval_ = 0;
     current_ = nullptr;
     ClearSlots();
+    ForgetKept();
     TVDs::InitExpansion();
 }
 
@@ -229,15 +291,21 @@ void TLog1Src::NextRow() {
     const int64_t T = exp_->offset;
     while (T - sampleOffset_ > halfInterval_) {
         if (decoded_ < records_) {
-            if (!log_.DecodeRecord(sample_.data())) {
+            // Every record up to the first sample within half an interval
+            // of the row, in one go.
+            int32_t step = records_ - decoded_;
+            if (logInterval_ > 0)
+                step = static_cast<int32_t>(std::min<int64_t>(
+                    step, (T - sampleOffset_ - halfInterval_ + logInterval_ - 1) / logInterval_));
+            if (!Advance(step)) {
                 // The file changed on disk since it was checked: use no more of it.
                 if (current_) current_->valid = 0;
                 decoded_ = records_;
                 ClearSlots();
                 continue;
             }
-            ++decoded_;
-            sampleOffset_ += logInterval_;
+            decoded_ += step;
+            sampleOffset_ += static_cast<int64_t>(logInterval_) * step;
         } else if (fileIndex_ >= files_.size()) {
             break;
         } else {
@@ -253,7 +321,7 @@ void TLog1Src::NextRow() {
             const int32_t beforeHalf = halfInterval_;
             if (!ReadHeader(*current_)) continue;
             bool usable = T - fileEnd_ <= halfInterval_;
-            if (usable && !Prepare(*current_)) {
+            if (usable && !Prepare(*current_, true)) {
                 RemoveFile(--fileIndex_);
                 usable = false;
             }
@@ -328,6 +396,7 @@ int32_t TLog1Src::Cleanup(bool check) {
     halfInterval_ = 0;
     current_ = nullptr;
     ClearSlots();
+    ForgetKept();
     return deleted + TVDs::Cleanup(check);
 }
 

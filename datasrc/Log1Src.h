@@ -64,9 +64,17 @@ private:
     bool ReadHeader(const TLogDescr& d);
     // Computes the first-sample values once (marking the file invalid when
     // the codes do not end at the end position), then sets the channels'
-    // slots.
-    bool Prepare(TLogDescr& d);
+    // slots.  During an expansion (forRows) the samples that this and the
+    // coming grid rows take from the file are kept on that first decoding.
+    bool Prepare(TLogDescr& d, bool forRows = false);
+    // The records, from the file's first, after which the rows from the
+    // current one on take their samples from the open file.
+    std::vector<int32_t> RecordsForRows() const;
+    // Moves the open file on by `step` records: from the kept samples when
+    // they hold that record, else by decoding.
+    bool Advance(int32_t step);
     void ClearSlots();
+    void ForgetKept();
     void RemoveFile(size_t index);
     bool DeleteFile(const TLogDescr& d);
 
@@ -86,6 +94,12 @@ private:
     TLogDescr* current_ = nullptr;
     Wendal1::TLog1 log_;
     std::vector<int16_t> sample_;
+    // The changes from the first sample to the samples after keptRecords_
+    // (one row of fileChannels_ values each), taken while a file was decoded
+    // for its first sample; the next one to look at.
+    std::vector<int32_t> keptRecords_;
+    std::vector<int16_t> keptChanges_;
+    size_t keptNext_ = 0;
 };
 
 }  // namespace rillog

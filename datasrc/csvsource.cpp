@@ -61,23 +61,48 @@ void TCsvSrc::AllocateRows() {
     }
 }
 
-void TCsvSrc::ParseRow(TRow& row) {
-    fields_.Split(line_, 3);  // date, time and whether there is a value field
-    if (fields_.size() < 3) {
-        row.n = 0;
-        return;
-    }
+namespace {
 
-    // Date and time joined by one blank, read with the fixed formats.
-    TDateTime time;
-    if (!ParseIsoDateAndTime(fields_[0], fields_[1], time, &dayCache_)) {
+// A line that begins with a logger's date and time and a comma after them,
+// "yyyy-mm-dd,hh:mm:ss," or "yyyy-mm-dd,hh:mm,", has those two as its first
+// fields, as the comma-text rules split it; most lines of a data file are
+// such lines, and for them the splitting is spared.  True when a value
+// field follows as well.
+bool LeadingDateAndTime(std::string_view line, std::string_view& date, std::string_view& time) {
+    if (line.size() < 17 || line[10] != ',') return false;
+    const size_t length = line[16] == ',' ? 5 : line.size() >= 20 && line[19] == ',' ? 8 : 0;
+    if (length == 0) return false;
+    date = line.substr(0, 10);
+    time = line.substr(11, length);
+    if (!HasLoggerLayout(date, time)) return false;
+    // A comma that ends the text adds an empty field; otherwise a field
+    // follows unless only blanks do.
+    size_t at = 11 + length + 1;
+    if (at == line.size() || line[at] == '\0') return true;
+    while (at < line.size() && static_cast<unsigned char>(line[at]) >= 1 && static_cast<unsigned char>(line[at]) <= 32)
+        ++at;
+    return at < line.size() && line[at] != '\0';
+}
+
+}  // namespace
+
+void TCsvSrc::ParseRow(TRow& row) {
+    std::string_view date, time;
+    bool read;
+    if (LeadingDateAndTime(line_, date, time)) {
+        read = ParseLoggerDateAndTime(date, time, row.time, &dayCache_);
+    } else {
+        fields_.Split(line_, 3);  // date, time and whether there is a value field
+        // Date and time joined by one blank, read with the fixed formats.
+        read = fields_.size() >= 3 && ParseIsoDateAndTime(fields_[0], fields_[1], row.time, &dayCache_);
+    }
+    if (!read) {
         row.n = 0;
         return;
     }
-    row.time = time;
     // Kept in 32 bits: rows more than about 68 years from the grid start
     // stick to the ends of the range instead of wrapping round.
-    int64_t off = DTToOffset(time);
+    int64_t off = DTToOffset(row.time);
     off = std::clamp<int64_t>(off, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     row.offset = static_cast<int32_t>(off);
     row.text.assign(line_);

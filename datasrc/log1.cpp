@@ -9,18 +9,12 @@
 #include <memory>
 
 #include "binio.h"
+#include "logcodes.h"
 #include "util/files.h"
 
 namespace rillog::Wendal1 {
 
 namespace {
-
-// Smallest change of a code with n one-bits.
-constexpr uint32_t kBase[5] = {0, 1, 3, 11, 139};
-// Bits of a little-endian 64-bit window always valid after the shift.
-constexpr unsigned kWindowBits = 57;
-// The longest code: four one-bits, a stop bit, a sign bit and 15 bits of size.
-constexpr unsigned kLongestCode = 4 + 2 + 15;
 
 inline uint64_t Load64(const uint8_t* p) {
     uint64_t w;
@@ -137,57 +131,73 @@ bool TLog1::ReadLayout(const uint8_t* layout, int size, int channels) {
     return static_cast<int>(channels_.size()) == channels;
 }
 
-bool TLog1::DecodeRecord(int16_t* values) {
+bool TLog1::DecodeRecords(int16_t* values, int32_t records) {
+    const int32_t count = Channels();
+    if (records <= 0 || count <= 0) return true;
     const uint8_t* buf = ring_.data();
     const uint32_t bits = ringBits_;
-    const int32_t count = Channels();
+    // The records follow one another without a gap, so a group may run on
+    // from one record into the next, as long as it cannot hold the end of
+    // two: with at least as many channels as a group has codes.
+    const bool acrossRecords = count >= static_cast<int32_t>(kMostGroupCodes);
+    int64_t left = int64_t{records} * count;  // codes still to read
     uint32_t pos = pos_;
-    int32_t j = 0;
-    // The bits from pos on, kept between codes: a load starts the next
-    // window only when fewer bits are left than the longest code needs, so
-    // most codes cost a shift instead of a memory load.
-    uint64_t w = 0;
-    unsigned avail = 0;
-    while (j < count) {
-        if (avail < kLongestCode) {
-            w = Load64(buf + (pos >> 3)) >> (pos & 7);
-            avail = kWindowBits;
-        }
-        // A run of zero-bits (maybe none): that many channels without
-        // change.  Bits shifted in above the window read as zeros: at most
-        // `avail` of them count.
-        unsigned zeros = w ? static_cast<unsigned>(std::countr_zero(w)) : 64;
-        if (zeros > avail) zeros = avail;
-        const uint32_t take = static_cast<uint32_t>(count - j) < zeros ? static_cast<uint32_t>(count - j) : zeros;
-        j += static_cast<int32_t>(take);
-        pos += take;
-        w >>= take;  // take <= 57
-        avail -= take;
-        if (j < count && avail >= kLongestCode) {
-            // Then the code of the next channel that changed.
-            unsigned n = static_cast<unsigned>(std::countr_one(w));
-            if (n > 4) {
-                pos_ = pos >= bits ? pos % bits : pos;
-                return false;
+    int32_t j = 0;  // channel of the next code
+    auto channel = [count](int32_t c) { return c >= count ? c - count : c; };
+    auto add = [](int16_t& value, uint16_t change) {
+        value = static_cast<int16_t>(static_cast<uint16_t>(value) + change);  // 16-bit values wrap round
+    };
+    while (left > 0) {
+        // Past the ring's end the window runs on into the copy of its first
+        // bytes, but a new one starts from the ring again.
+        if (pos >= bits) pos %= bits;
+        uint64_t w = Load64(buf + (pos >> 3)) >> (pos & 7);
+        // Four steps from this window: a group or a single short code takes
+        // at most kGroupBits of its 57 bits.
+        bool longCode = false;
+        for (int step = 0; step < 4 && left > 0; ++step) {
+            const uint32_t index = static_cast<uint32_t>(w) & kGroupMask;
+            const TCodeGroup& g = kCodeGroups[index];
+            const int32_t codes = g.codes;
+            if (codes == 0) {
+                longCode = true;
+                break;
             }
-            unsigned k = (1u << n) - 1;
-            uint32_t size = kBase[n] + static_cast<uint32_t>((w >> (n + 2)) & ((1u << k) - 1));
-            uint16_t change = ((w >> (n + 1)) & 1) ? static_cast<uint16_t>(0u - size) : static_cast<uint16_t>(size);
-            values[j] = static_cast<int16_t>(static_cast<uint16_t>(values[j]) + change);
-            ++j;
-            const unsigned length = n + 2 + k;
-            pos += length;
-            w >>= length;
-            avail -= length;
+            if (codes <= left && (acrossRecords || codes <= count - j)) {
+                add(values[channel(j + g.channel[0])], g.change[0]);
+                add(values[channel(j + g.channel[1])], g.change[1]);
+                j = channel(j + codes);
+                left -= codes;
+                pos += g.bits;
+                w >>= g.bits;
+            } else {
+                // The last codes, or the end of a record that a group may
+                // not cross: one code, short and inside the window.
+                const TCode c = ReadCode(w);
+                add(values[j], c.change);
+                j = channel(j + 1);
+                --left;
+                pos += c.bits;
+                w >>= c.bits;
+            }
         }
-        if (pos >= bits) {
-            // Past the ring's end: the window ran on into the copy of its
-            // first bytes, but the next one starts from the ring again.
-            pos %= bits;
-            avail = 0;
+        if (!longCode) continue;
+        // A code longer than a group, or five one-bits, from a full window.
+        if (pos >= bits) pos %= bits;
+        w = Load64(buf + (pos >> 3)) >> (pos & 7);
+        const unsigned n = static_cast<unsigned>(std::countr_one(w));
+        if (n > 4) {
+            pos_ = pos;
+            return false;
         }
+        const unsigned k = (1u << n) - 1;
+        const uint32_t size = kCodeBase[n] + static_cast<uint32_t>((w >> (n + 2)) & ((1u << k) - 1));
+        add(values[j], ((w >> (n + 1)) & 1) ? static_cast<uint16_t>(0u - size) : static_cast<uint16_t>(size));
+        j = channel(j + 1);
+        --left;
+        pos += n + 2 + k;
     }
-    pos_ = pos;
+    pos_ = pos >= bits ? pos % bits : pos;
     return true;
 }
 

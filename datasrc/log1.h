@@ -83,11 +83,13 @@ public:
     uint32_t StartBit() const { return startPos_; }
     uint32_t EndBit() const { return endPos_; }
 
-    // The decoder.  Rewind() goes to the start position; DecodeRecord adds
-    // the changes of one record to values (one per channel) and fails on a
-    // code of more than four one-bits.
+    // The decoder.  Rewind() goes to the start position; DecodeRecords adds
+    // the changes of the next `records` records to values (one per channel)
+    // and fails on a code of more than four one-bits, which leaves the
+    // position at that code and the values part way.
     void Rewind() { pos_ = startPos_; }
-    bool DecodeRecord(int16_t* values);
+    bool DecodeRecords(int16_t* values, int32_t records);
+    bool DecodeRecord(int16_t* values) { return DecodeRecords(values, 1); }
     bool AtEnd() const { return pos_ == endPos_; }
     uint32_t Position() const { return pos_; }
 

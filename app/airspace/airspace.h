@@ -38,6 +38,12 @@ class TSite;
 TGridRows ExpandGrid(TMyLogMgr& logMgr, int interval, TDateTime loggedStart, size_t rows,
                      const std::vector<int>& indices, const std::function<void(size_t)>& progress = {});
 
+// The site's shared rows (TSite::SharedRows), loaded first when they do not
+// cover every airspace's report range and series at the report interval;
+// null when a day does not hold whole rows of that interval or no report
+// would load anything.  progress(percent) while a load runs.
+const TGridRows* ReportRows(TSite& site, const std::function<void(int)>& progress = {});
+
 // One line of an airspace's chart list: a chart, written "<group>,<chart>"
 // (Item null), or a series format of the chart above it with its data item
 // (owned by ChartItems).

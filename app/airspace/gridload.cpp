@@ -50,6 +50,41 @@ TGridRows ExpandGrid(TMyLogMgr& logMgr, int interval, TDateTime loggedStart, siz
     return grid;
 }
 
+const TGridRows* ReportRows(TSite& site, const std::function<void(int)>& progress) {
+    const int interval = site.State().ReportInterval;
+    // Rows on day boundaries line up with each airspace's own only when a
+    // day holds whole rows.
+    if (interval <= 0 || 86400 % interval != 0) return nullptr;
+    TDateTime start = 0, end = 0;
+    std::vector<int> indices;
+    bool any = false;
+    for (const auto& airspace : site.Airspaces) {
+        TDateTime s, e;
+        airspace->ReportRange(s, e);
+        s = WholeDays(s) + airspace->DayStart;
+        e = WholeDays(e) + airspace->DayStart;
+        if (e <= s) continue;
+        if (!any || s < start) start = s;
+        if (!any || e > end) end = e;
+        any = true;
+        for (const auto& series : airspace->SeriesList)
+            indices.push_back(site.LogMgr->IndexOfName(QString::fromStdString(series->Name)));
+    }
+    if (!any) return nullptr;
+    const TDateTime loggedStart = start - site.State().TimeOffset;
+    const size_t rows = static_cast<size_t>(WholeDays(end - start)) * static_cast<size_t>(86400 / interval);
+    size_t first = 0;
+    if (!site.SharedRows || !site.SharedRows->Covers(loggedStart, interval, rows, indices, first)) {
+        site.SharedRows.reset();  // its memory is free before the new load
+        const size_t step = rows / 10;
+        site.SharedRows = std::make_unique<TGridRows>(
+            ExpandGrid(*site.LogMgr, interval, loggedStart, rows, indices, [&](size_t r) {
+                if (progress && step > 0 && r % step == 0) progress(static_cast<int>(r * 100 / rows));
+            }));
+    }
+    return site.SharedRows.get();
+}
+
 void TAirspace::LoadGrid(int interval, bool forCharts, bool silent) {
     if (interval <= 0 || interval > 86400) throw Error(QStringLiteral("Invalid grid interval of %1 seconds").arg(interval));
     TEvalState& state = State();
@@ -83,7 +118,16 @@ void TAirspace::LoadGrid(int interval, bool forCharts, bool silent) {
     const TDateTime loggedStart = RangeStart - state.TimeOffset;
     size_t first = 0;
     TGridRows own;
-    const TGridRows* grid = site_.SharedRows;
+    const auto progress = [silent](int percent) {
+        if (!silent) Screen().SetProgress(percent);
+    };
+    const TGridRows* grid = site_.SharedRows.get();
+    // A report or batch load that the site's rows do not cover loads them
+    // anew for every airspace at once: the log files are decoded whole
+    // whatever is asked, so all airspaces cost what one costs.
+    if ((!grid || !grid->Covers(loggedStart, interval, rows, indices, first)) && !forCharts &&
+        interval == state.ReportInterval)
+        grid = ReportRows(site_, progress);
     if (!grid || !grid->Covers(loggedStart, interval, rows, indices, first)) {
         const size_t step = rows / 10;
         own = ExpandGrid(logMgr, interval, loggedStart, rows, indices, [&](size_t r) {

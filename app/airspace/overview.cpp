@@ -18,31 +18,6 @@ namespace {
 
 constexpr int kPeriods[TOverview::kTabs] = {1, 7, 14, 30};
 
-// The rows every airspace whose report is not computed yet will load: from
-// the earliest start to the latest end of their ranges, at the report
-// interval, their series together.  Empty when fewer than two would load.
-TGridRows LoadSharedRows(TSite& site) {
-    const int interval = site.State().ReportInterval;
-    TDateTime start = 0, end = 0;
-    std::vector<int> indices;
-    int loads = 0;
-    for (const auto& airspace : site.Airspaces) {
-        if (airspace->ReportComputed()) continue;
-        TDateTime s, e;
-        airspace->ReportRange(s, e);
-        if (loads++ == 0 || s < start) start = s;
-        if (loads == 1 || e > end) end = e;
-        for (const auto& series : airspace->SeriesList)
-            indices.push_back(site.LogMgr->IndexOfName(QString::fromStdString(series->Name)));
-    }
-    // Rows on day boundaries line up with each airspace's own only when a
-    // day holds whole rows.
-    if (loads < 2 || interval <= 0 || 86400 % interval != 0 || end <= start) return TGridRows();
-    const int days = WholeDays(end - start);
-    return ExpandGrid(*site.LogMgr, interval, start - site.State().TimeOffset,
-                      static_cast<size_t>(days) * static_cast<size_t>(86400 / interval), indices);
-}
-
 }  // namespace
 
 int TOverview::PeriodDays(int tabIndex) { return tabIndex >= 0 && tabIndex < kTabs ? kPeriods[tabIndex] : 0; }
@@ -110,14 +85,8 @@ void TOverview::Show(TSite& site, int tabIndex) {
     Grid.Rows.push_back(header);
 
     const size_t count = site.Airspaces.size();
-    // One load of every series the reports still to compute read, over all
-    // their ranges; each report's own load copies its part of it.
-    const TGridRows shared = LoadSharedRows(site);
-    site.SharedRows = &shared;
-    struct ForgetAtExit {
-        TSite& site;
-        ~ForgetAtExit() { site.SharedRows = nullptr; }
-    } forget{site};
+    // Each report's load copies its part of the site's shared rows, loaded
+    // by the first of them.
     for (size_t a = 0; a < count; ++a) {
         TAirspace& airspace = *site.Airspaces[a];
         airspace.MakeCurrent();

@@ -1,9 +1,9 @@
 #include "commands/export.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
+#include <string>
 
+#include "commands/exporttext.h"
 #include "logmgr/logmgr.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
@@ -16,20 +16,6 @@ namespace faldmark {
 namespace {
 
 constexpr quint8 kWanted = 0x00, kUnwanted = 0x80;
-
-// The general format with 15 significant digits (FloatToStr) and ".",
-// without a QString per value: a year of 60 series is two million values.
-void AppendNumber(QByteArray& out, double value) {
-    char buf[40];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (ec != std::errc() || std::memchr(buf, 'e', static_cast<size_t>(end - buf)) || !std::isfinite(value)) {
-        // Exponents and the odd cases follow the one general formatter.
-        const std::string text = rillog::FormatGeneral(value);
-        out.append(text.data(), static_cast<qsizetype>(text.size()));
-        return;
-    }
-    out.append(buf, end - buf);
-}
 
 }  // namespace
 
@@ -63,7 +49,7 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     const QString path = (directory.isEmpty() ? QString() : WithSlash(directory)) + request.FileName;
     if (!directory.isEmpty()) EnsureFolder(directory);
 
-    const QByteArray site = request.SiteName.toUtf8();
+    const std::string site = request.SiteName.toStdString();
     QByteArray out = "DATE,TIME";
     if (request.SiteColumn) out += ",SITE";
     for (int i : ticked) out += ',' + logMgr.SeriesName(i).toUtf8();
@@ -78,31 +64,35 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     constexpr qsizetype kChunk = 1 << 20;
     const auto flush = [&] {
         file.Write(out);
-        out.clear();
+        out.resize(0);  // keeps its room for the next piece
     };
     out.reserve(kChunk + 4096);
     logMgr.InitExpansion(interval, values.data(), flags.data(), start);
 
     int shown = -1;
+    TExportText text(fs);
+    std::string line;
     for (TDateTime t = start;;) {
         const int percent = end > start ? static_cast<int>((t - start) * 100 / (end - start)) : 100;
         if (progress && percent != shown) progress(shown = percent);
-        out += '\n';
         t = logMgr.NextRow();
         if (t >= end) break;
-        out += DateToStr(t, fs).toUtf8();
-        out += ',';
-        out += TimeToStr(t, fs).toUtf8();
+        line.assign(1, '\n');
+        text.AppendDate(line, t);
+        line += ',';
+        text.AppendTime(line, t);
         if (request.SiteColumn) {
-            out += ',';
-            out += site;
+            line += ',';
+            line += site;
         }
         for (int i : ticked) {
-            out += ',';
-            if (flags[static_cast<size_t>(i)] == 1) AppendNumber(out, values[static_cast<size_t>(i)]);
+            line += ',';
+            if (flags[static_cast<size_t>(i)] == 1) text.AppendNumber(line, values[static_cast<size_t>(i)]);
         }
+        out.append(line.data(), static_cast<qsizetype>(line.size()));
         if (out.size() >= kChunk) flush();
     }
+    out += '\n';
     flush();
     file.Commit();
     if (progress) progress(100);

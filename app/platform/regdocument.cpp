@@ -12,8 +12,28 @@ const QString kHeader = QStringLiteral("REGEDIT4");
 bool Same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The form names are hashed in: names that compare equal ignoring case fold
-// to the same text.
-QString Folded(const QString& name) { return name.toCaseFolded(); }
+// to the same text.  Key paths and value names are nearly always ASCII, where
+// folding is lowering A-Z; a name without capitals is shared as it is.  Every
+// look-up folds its name, and a settings file with hundreds of sites is
+// looked up thousands of times at start.
+QString Folded(const QString& name) {
+    const QChar* p = name.constData();
+    const qsizetype n = name.size();
+    qsizetype firstCapital = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80) return name.toCaseFolded();
+        if (firstCapital < 0 && c >= u'A' && c <= u'Z') firstCapital = i;
+    }
+    if (firstCapital < 0) return name;
+    QString out = name;
+    QChar* q = out.data();
+    for (qsizetype i = firstCapital; i < n; ++i) {
+        const char16_t c = q[i].unicode();
+        if (c >= u'A' && c <= u'Z') q[i] = QChar(static_cast<char16_t>(c + (u'a' - u'A')));
+    }
+    return out;
+}
 
 bool IsBelow(const QString& path, const QString& parent) {
     return path.size() > parent.size() + 1 && path[parent.size()] == u'\\' &&

@@ -103,9 +103,12 @@ public:
     // Made by CreateAirspaces; they use the INI files and the log manager,
     // so they go first when the site closes.
     std::vector<TAirspaceOwner> Airspaces;
-    // Rows that grid loads copy when they cover the load (not owned): set
-    // by the overview while it computes every airspace's report.
-    const TGridRows* SharedRows = nullptr;
+    // Rows that grid loads copy when they cover the load: every airspace's
+    // series over all the airspaces' report ranges, loaded at once by the
+    // first report that needs them (ReportRows in the airspace library) and
+    // kept while the site is open, so that the overview and each house's
+    // report read the log files once.
+    std::unique_ptr<TGridRows> SharedRows;
 
 private:
     TEvalState& state_;

@@ -1,6 +1,7 @@
 #include "util/datetime.h"
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 namespace rillog {
@@ -140,30 +141,39 @@ bool ParseIsoDateTime(std::string_view s, TDateTime& out) {
     return true;
 }
 
-bool ParseIsoDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache) {
-    // The layout every logger writes, "yyyy-mm-dd" and "hh:mm" or
-    // "hh:mm:ss", is read at fixed positions; anything else goes through
-    // the general reader of the joined text.
+bool HasLoggerLayout(std::string_view date, std::string_view time) {
     const char* d = date.data();
     const char* t = time.data();
-    if (date.size() == 10 && (time.size() == 5 || time.size() == 8) && d[4] == '-' && d[7] == '-' && t[2] == ':' &&
-        Digit(d[0]) && Digit(d[1]) && Digit(d[2]) && Digit(d[3]) && Digit(d[5]) && Digit(d[6]) && Digit(d[8]) &&
-        Digit(d[9]) && Digit(t[0]) && Digit(t[1]) && Digit(t[3]) && Digit(t[4]) &&
-        (time.size() == 5 || (t[5] == ':' && Digit(t[6]) && Digit(t[7])))) {
-        int y = Two(d) * 100 + Two(d + 2), m = Two(d + 5), day = Two(d + 8);
-        int h = Two(t), mi = Two(t + 3), sec = time.size() == 8 ? Two(t + 6) : 0;
-        if (h > 23 || mi > 59 || sec > 59) return false;
-        TDateTime dayNumber;
-        int key = (y * 16 + m) * 32 + day;
-        if (cache && cache->key == key) {
-            dayNumber = cache->day;
-        } else {
-            if (!EncodeDate(y, m, day, dayNumber)) return false;
-            if (cache) *cache = DayCache{key, dayNumber};
+    return date.size() == 10 && (time.size() == 5 || time.size() == 8) && d[4] == '-' && d[7] == '-' &&
+           t[2] == ':' && Digit(d[0]) && Digit(d[1]) && Digit(d[2]) && Digit(d[3]) && Digit(d[5]) && Digit(d[6]) &&
+           Digit(d[8]) && Digit(d[9]) && Digit(t[0]) && Digit(t[1]) && Digit(t[3]) && Digit(t[4]) &&
+           (time.size() == 5 || (t[5] == ':' && Digit(t[6]) && Digit(t[7])));
+}
+
+bool ParseLoggerDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache) {
+    const char* d = date.data();
+    const char* t = time.data();
+    const int h = Two(t), mi = Two(t + 3), sec = time.size() == 8 ? Two(t + 6) : 0;
+    if (h > 23 || mi > 59 || sec > 59) return false;
+    TDateTime dayNumber;
+    if (cache && cache->valid && std::memcmp(cache->text, d, sizeof cache->text) == 0) {
+        dayNumber = cache->day;
+    } else {
+        if (!EncodeDate(Two(d) * 100 + Two(d + 2), Two(d + 5), Two(d + 8), dayNumber)) return false;
+        if (cache) {
+            std::memcpy(cache->text, d, sizeof cache->text);
+            cache->valid = true;
+            cache->day = dayNumber;
         }
-        out = dayNumber + EncodeTime(h, mi, sec);
-        return true;
     }
+    out = dayNumber + EncodeTime(h, mi, sec);
+    return true;
+}
+
+bool ParseIsoDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache) {
+    // The layout every logger writes is read at fixed positions; anything
+    // else goes through the general reader of the joined text.
+    if (HasLoggerLayout(date, time)) return ParseLoggerDateAndTime(date, time, out, cache);
     std::string joined;
     joined.reserve(date.size() + time.size() + 1);
     joined.append(date).append(1, ' ').append(time);

@@ -41,14 +41,20 @@ bool ParseIsoDateTime(std::string_view text, TDateTime& out);
 bool ParseIsoDate(std::string_view text, TDateTime& out);
 
 // The day of the last date read, for readers that go through rows of the
-// same day one after another.
+// same day one after another: its text in the logger layout and its number.
 struct DayCache {
-    int key = -1;
+    char text[10] = {};
+    bool valid = false;
     TDateTime day = 0;
 };
+// Whether a date and a time field have the layout every logger writes,
+// "yyyy-mm-dd" and "hh:mm" or "hh:mm:ss", all digits where digits go.
+bool HasLoggerLayout(std::string_view date, std::string_view time);
 // Reads a date field and a time field as ParseIsoDateTime reads them joined
 // by one blank.
 bool ParseIsoDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache = nullptr);
+// The same for fields that HasLoggerLayout accepts.
+bool ParseLoggerDateAndTime(std::string_view date, std::string_view time, TDateTime& out, DayCache* cache = nullptr);
 
 std::string FormatIsoDate(TDateTime dt);                         // yyyy-mm-dd
 std::string FormatIsoDateTime(TDateTime dt, bool seconds = true);  // yyyy-mm-dd hh:mm[:ss]

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace rillog {
 
@@ -172,7 +173,71 @@ bool ParseInt(std::string_view s, long long& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
+namespace {
+
+// A value of a few decimals, as logged values are, is the double nearest to
+// N / 10^d for an integer N of at most 15 digits and a small d.  Its
+// general text is then N with d decimals (trailing zeros dropped): N / 10^d
+// lies within half a unit in the last place of the value, far closer than
+// the 15th digit, so rounding to 15 digits gives those digits, and the
+// printf route is spared.  Only where the general format writes no exponent.
+bool FormatShortDecimal(double v, char* out, size_t& length) {
+    static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static constexpr uint64_t kIntScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (v == 0) {
+        char* p = out;
+        if (std::signbit(v)) *p++ = '-';
+        *p++ = '0';
+        length = static_cast<size_t>(p - out);
+        return true;
+    }
+    const double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e15)) return false;
+    for (size_t d = 0; d < std::size(kScale); ++d) {
+        const double scaled = a * kScale[d];
+        if (scaled >= 1e15) return false;
+        const double n = std::floor(scaled + 0.5);
+        if (n / kScale[d] != a) continue;
+        const uint64_t whole = static_cast<uint64_t>(n);
+        char* p = out;
+        if (v < 0) *p++ = '-';
+        p = std::to_chars(p, out + kGeneralMax, whole / kIntScale[d]).ptr;
+        uint64_t fraction = whole % kIntScale[d];
+        if (fraction != 0) {
+            size_t digits = d;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --digits;
+            }
+            *p++ = '.';
+            for (size_t i = digits; i > 0; --i) {
+                p[i - 1] = static_cast<char>('0' + fraction % 10);
+                fraction /= 10;
+            }
+            p += digits;
+        }
+        length = static_cast<size_t>(p - out);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+size_t FormatGeneralTo(double v, char* out) {
+    size_t length = 0;
+    if (FormatShortDecimal(v, out, length)) return length;
+    const std::string text = FormatGeneral(v);
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+}
+
 std::string FormatGeneral(double v) {
+    {
+        char buf[kGeneralMax];
+        size_t length = 0;
+        if (FormatShortDecimal(v, buf, length)) return std::string(buf, length);
+    }
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
     char buf[48];

@@ -40,6 +40,10 @@ bool ParseInt(std::string_view s, long long& out);
 // The shortest text of up to 15 significant digits that reads back as the
 // value would when rounded to 15 digits ("general" format, "." separator).
 std::string FormatGeneral(double v);
+// The same text written into `out` (room for kGeneralMax characters); its
+// length.  For writers of many numbers: no allocation.
+inline constexpr size_t kGeneralMax = 48;
+size_t FormatGeneralTo(double v, char* out);
 
 // Fixed-point text with at most `precision` significant digits and exactly
 // `digits` digits after the point (0-18), "." as separator: the value is

@@ -2,6 +2,8 @@
 // cell the airspace's report value for the chosen period.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "airspace/overview.h"
 #include "sitefixture.h"
 
@@ -84,4 +86,32 @@ TEST(Overview, WithoutOverviewColumnsTheReportColumnsAreShown) {
     empty.Show(g.Open(), 0);
     EXPECT_TRUE(empty.Grid.Rows.empty());
     EXPECT_TRUE(empty.Columns.empty());
+}
+
+TEST(Overview, TheOpenSiteReadsItsDataOnceForEveryReport) {
+    // The first report loads the rows of every airspace at once and the site
+    // keeps them: with the data files gone, reports computed again give the
+    // same cells, and so does a house's report on its own.
+    SiteFixture f;
+    f.WriteSiteIni("ReportCols=Temp_Avg,Max\n", {"House 1 (H1)", "House 2 (H2)"}, kColumns);
+    WriteDays(f, Day(2024, 1, 1), 20);
+    TSite& site = f.Open();
+    TOverview overview;
+    overview.Show(site, 1);
+    const std::vector<QStringList> before = overview.Grid.Rows;
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[2], (QStringList{"House 2 ", "", "170C"}));
+
+    ASSERT_EQ(std::rename((f.Folder() + "csv").c_str(), (f.Folder() + "gone").c_str()), 0);
+    for (const auto& a : site.Airspaces) a->BuildViews();  // cells to compute again
+    overview.Show(site, 1);
+    EXPECT_EQ(overview.Grid.Rows, before);
+    TAirspace& house2 = f.Airspace(1);
+    house2.BuildViews();
+    house2.MakeCurrent();
+    house2.ComputeReport();
+    EXPECT_EQ(house2.ViewCell("Max", 1), "170");
+
+    // A site opened afresh reads the files, and finds none.
+    EXPECT_THROW(f.Open(), std::exception);
 }

@@ -155,3 +155,40 @@ TEST(Export, AnIntervalThatIsNotAWholeNumberOfSecondsWritesNothing) {
     EXPECT_THROW(ExportInterval(QStringLiteral("1.5")), ConvertError);
     EXPECT_EQ(ExportInterval(QStringLiteral(" 900 ")), 900);
 }
+
+TEST(Export, EveryRowsDateAndTimeAreWhatTheFormatsWriteForIt) {
+    // The export formats each day's date and each time of day once; formats
+    // that mix the two, name days and months or count twelve hours must
+    // still give every row what DateToStr and TimeToStr give for it.
+    SiteFixture f;
+    WriteTwoDays(f);
+    TSite& site = f.Open();
+    struct Case {
+        const char* shortDate;
+        const char* longTime;
+    };
+    const Case cases[] = {
+        {"yyyy-mm-dd", "hh:nn:ss"},
+        {"dd/mm/yy", "h:nn:ss ampm"},
+        {"ddd d mmm yyyy", "hh.nn"},
+        {"dd/mm/yyyy hh", "nn:ss"},      // the hour in the date
+        {"yyyy-mm-dd", "ddd hh:nn:ss"},  // the day in the time
+        {"c", "t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shortDate) + " | " + c.longTime);
+        TFormatSettings fs = IsoFormats();
+        fs.ShortDateFormat = QString::fromLatin1(c.shortDate);
+        fs.LongTimeFormat = QString::fromLatin1(c.longTime);
+        fs.ShortTimeFormat = QStringLiteral("hh:nn");
+        TExportRequest request = Request(f, {});
+        request.EndDate = Day(2025, 3, 2);
+        request.Interval = QStringLiteral("2700");  // 45 minutes: the times of day differ from day to day
+        const auto lines = Lines(ExportData(*site.LogMgr, request, fs).toStdString());
+        ASSERT_EQ(lines.size(), 1u + 2 * 32);
+        for (size_t r = 1; r < lines.size(); ++r) {
+            const TDateTime t = Day(2025, 3, 1) + static_cast<double>(r - 1) * 2700 / 86400;
+            EXPECT_EQ(lines[r], (DateToStr(t, fs) + u',' + TimeToStr(t, fs)).toStdString()) << "row " << r;
+        }
+    }
+}

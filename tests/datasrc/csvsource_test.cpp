@@ -277,3 +277,44 @@ TEST(CsvSource, ATreeTakesAtMost32767SeriesAndRefusesASourceBeyondThat) {
         }
     }
 }
+
+TEST(CsvSource, ALineIsARowExactlyWhenItsFieldsMakeOne) {
+    // The second row's line in its many spellings: a valid row hands over
+    // its value of A (or none); a line that is no row is skipped, so the row
+    // before (A = 1) goes on.  Logger lines are read at fixed places, every
+    // other line through the comma-text rules: both must agree.
+    struct Case {
+        std::string line;
+        std::string a;  // A at 00:15
+    };
+    const Case cases[] = {
+        {"2024-01-01,00:15,7", "7"},
+        {"2024-01-01,00:15:00,7", "7"},
+        {"2024-01-01,00:15:00,7,8", "7"},
+        {"2024-01-01,00:15,", ""},           // an empty value field: a row without A
+        {"2024-01-01,00:15,,7", ""},
+        {"2024-01-01,00:15, 7", "7"},
+        {"2024-01-01,00:15,  ", "1"},        // only blanks after the comma: two fields, no row
+        {"2024-01-01,00:15", "1"},
+        {"2024-01-01,00:15:00", "1"},
+        {"2024-01-01,00:15 7", "7"},          // a blank ends the time field
+        {"2024-01-01, 00:15,7", "7"},
+        {" 2024-01-01,00:15,7", "7"},
+        {"\"2024-01-01\",\"00:15\",\"7\"", "7"},
+        {"2024-01-01,00:15,\"7\"", "7"},
+        {"2024-1-1,0:15,7", "7"},
+        {"2024-01-01,24:15,7", "1"},          // no such hour
+        {"2024-01-01,00:15:60,7", "1"},
+        {"2024-01-01;00:15;7", "1"},
+        {"2024-01-01,00:15x,7", "1"},
+        {"2024-01-0a,00:15,7", "1"},
+        {std::string("2024-01-01,00:15,\0" "7", 18), ""},  // a NUL ends the text after an empty field
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.Write("a.csv", "Date,Time,A\n2024-01-01,00:00,1\n" + c.line + "\n");
+        auto src = OpenCsv(dir);
+        ASSERT_TRUE(src) << c.line;
+        EXPECT_EQ(Expand(*src, "2024-01-01 00:00", 900, 2, "A"), (std::vector<std::string>{"1", c.a})) << c.line;
+    }
+}

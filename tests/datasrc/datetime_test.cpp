@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "util/textutil.h"
 
 using namespace rillog;
@@ -104,4 +113,59 @@ TEST(Numbers, FixedWithSignificantDigits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatFixed(c.value, c.precision, c.digits), c.text) << c.value << " " << c.digits;
+}
+
+namespace {
+
+// The general format the plain way: printf's %.15G, fixed notation down to
+// 0.00001, exponents written E5 / E-5.
+std::string PrintfGeneral(double v) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    char buf[64];
+    const double a = std::fabs(v);
+    if (a >= 1e-5 && a < 1e-4) {
+        std::snprintf(buf, sizeof buf, "%.19f", v);
+        std::string out = buf;
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+        return out;
+    }
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::string out = buf;
+    const size_t e = out.find('E');
+    if (e == std::string::npos) return out;
+    std::string exponent = out.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent.erase(0, exponent[0] == '+' || exponent[0] == '-' ? 1 : 0);
+    while (exponent.size() > 1 && exponent[0] == '0') exponent.erase(0, 1);
+    return out.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+}
+
+}  // namespace
+
+TEST(Numbers, GeneralTextAgreesWithPrintfForEveryKindOfValue) {
+    // Logged values (an integer over a power of ten) are written without
+    // printf; they and every other kind of double must come out as printf
+    // writes them.
+    std::vector<double> values = {0.0,     -0.0,   1e-4,   -1e-4,  0.99999e-4, 5e-5, 1e-5,  9.99999999999999e14,
+                                  1e15,    -1e15,  1e16,   0.1 + 0.2, 1.0 / 3, 2.0 / 3, 123456789012345.6,
+                                  99999.95, 0.5,  -32767, 32767,   1e300,  -1e-300, 4.9e-324, 1.7976931348623157e308,
+                                  std::numeric_limits<double>::infinity(), std::nan("")};
+    std::mt19937_64 gen(5);
+    const double scale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    for (int i = 0; i < 200000; ++i) {
+        const int64_t n = static_cast<int64_t>(gen() % 2000000000000000ULL) >> (gen() % 50);
+        values.push_back((gen() % 2 ? -1.0 : 1.0) * static_cast<double>(n) / scale[gen() % std::size(scale)]);
+        double any;
+        const uint64_t bits = gen();
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    for (double v : values) {
+        char buf[kGeneralMax];
+        const std::string reference = PrintfGeneral(v);
+        ASSERT_EQ(FormatGeneral(v), reference) << std::hexfloat << v;
+        ASSERT_EQ(std::string(buf, FormatGeneralTo(v, buf)), reference) << std::hexfloat << v;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -302,5 +304,125 @@ TEST(Log1, EncoderIsTheExactInverseOfTheDecoder) {
                 ASSERT_EQ(sample[c], values[r * channels + column[c]]) << "round " << round << " row " << r;
         }
         EXPECT_TRUE(log.AtEnd());
+    }
+}
+
+namespace {
+
+// The code format read the plain way, one bit at a time round the ring: the
+// decoder reads several codes at once and must agree with this code for code.
+struct BitByBit {
+    const std::vector<uint8_t>& ring;
+    uint32_t pos;
+    bool Bit() {
+        const bool b = (ring[pos >> 3] >> (pos & 7)) & 1;
+        pos = (pos + 1) % static_cast<uint32_t>(ring.size() * 8);
+        return b;
+    }
+    // The next code's change, or false (pos at the code) for five one-bits.
+    bool Change(uint16_t& change) {
+        const uint32_t at = pos;
+        unsigned n = 0;
+        while (n < 5 && Bit()) ++n;
+        if (n == 5) {
+            pos = at;
+            return false;
+        }
+        if (n == 0) {
+            change = 0;
+            return true;
+        }
+        const bool negative = Bit();
+        uint32_t v = 0;
+        for (unsigned i = 0; i < (1u << n) - 1; ++i) v |= static_cast<uint32_t>(Bit()) << i;
+        const uint32_t base[5] = {0, 1, 3, 11, 139};
+        change = static_cast<uint16_t>(negative ? 0u - (base[n] + v) : base[n] + v);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(Log1, DecodingManyRecordsAtOnceAgreesWithReadingBitByBit) {
+    // Random streams of every code length, now and then five one-bits, in
+    // rings from one byte up, with fewer and more channels than the decoder
+    // takes codes at a time; the records decoded one, some or all at a time.
+    std::mt19937 gen(11);
+    const size_t channelCounts[] = {1, 2, 5, 10, 11, 12, 17, 60, 130};
+    for (int round = 0; round < 300; ++round) {
+        const size_t channels = channelCounts[round % std::size(channelCounts)];
+        farmgen::TBitWriter w;
+        const int codes = 1 + static_cast<int>(gen() % 3000);
+        for (int c = 0; c < codes; ++c) {
+            const unsigned kind = gen() % 100;
+            if (round % 3 == 0 && kind == 0) {
+                w.Put(0x1F, 5);  // no code
+            } else {
+                // Mostly no change or a small one, as logged data is.
+                const uint32_t size = kind < 45 ? 0 : kind < 80 ? 1 + gen() % 2 : kind < 93 ? 3 + gen() % 8
+                                                   : kind < 98 ? 11 + gen() % 128 : 139 + gen() % 32768;
+                farmgen::PutChange(w, static_cast<uint16_t>(gen() % 2 ? 0u - size : size));
+            }
+        }
+        Image im;
+        im.channels.clear();
+        for (size_t j = 0; j < channels; ++j) im.channels.push_back(TLDI::Make(kLdtMessage, static_cast<uint16_t>(0x21 + 32 * j)));
+        im.last.assign(channels, 0);
+        im.ring = w.Bytes();
+        if (im.ring.empty()) im.ring.push_back(0);
+        // A short ring makes the stream run round it, more than once.
+        if (round % 4 == 1) im.ring.resize(1 + gen() % std::min<size_t>(im.ring.size(), 40));
+        im.startBit = static_cast<uint32_t>(gen() % (im.ring.size() * 8));
+        im.records = static_cast<uint16_t>(1 + gen() % 200);
+        TLog1 log;
+        std::vector<uint8_t> bytes = im.Bytes();
+        ASSERT_TRUE(log.ReadImage(bytes.data(), bytes.size()));
+
+        // Expected values and position after each record, up to a failure.
+        BitByBit ref{im.ring, im.startBit};
+        std::vector<std::vector<int16_t>> after;
+        std::vector<uint32_t> posAfter;
+        std::vector<int16_t> v(channels, 0), failedValues;
+        uint32_t failedAt = 0;
+        bool failed = false;
+        for (int r = 0; r < im.records && !failed; ++r) {
+            for (size_t j = 0; j < channels; ++j) {
+                uint16_t change;
+                if (!ref.Change(change)) {
+                    failed = true;
+                    failedAt = ref.pos;
+                    failedValues = v;
+                    break;
+                }
+                v[j] = static_cast<int16_t>(static_cast<uint16_t>(v[j]) + change);
+            }
+            if (!failed) {
+                after.push_back(v);
+                posAfter.push_back(ref.pos);
+            }
+        }
+
+        for (int mode = 0; mode < 3; ++mode) {
+            log.Rewind();
+            std::vector<int16_t> got(channels, 0);
+            int done = 0;
+            while (done < im.records) {
+                const int step = mode == 0 ? 1 : mode == 1 ? 1 + static_cast<int>(gen() % 37) : im.records;
+                const int n = std::min(step, im.records - done);
+                const bool ok = log.DecodeRecords(got.data(), n);
+                if (done + n > static_cast<int>(after.size())) {
+                    // The chunk holds the bad code: it fails there.
+                    ASSERT_FALSE(ok) << "round " << round << " mode " << mode;
+                    EXPECT_EQ(log.Position(), failedAt) << "round " << round << " mode " << mode;
+                    EXPECT_EQ(got, failedValues) << "round " << round << " mode " << mode;
+                    break;
+                }
+                ASSERT_TRUE(ok) << "round " << round << " mode " << mode << " record " << done;
+                done += n;
+                ASSERT_EQ(got, after[static_cast<size_t>(done - 1)]) << "round " << round << " mode " << mode;
+                ASSERT_EQ(log.Position(), posAfter[static_cast<size_t>(done - 1)])
+                    << "round " << round << " mode " << mode;
+            }
+        }
     }
 }

@@ -404,3 +404,39 @@ TEST_F(Log1Source, PipesNamedLikeItsFilesAreSkippedWithoutWaiting) {
     EXPECT_EQ(ReadText(dir.file("qklogd.dat")).rfind("TimeStamp,first\na.qkd,", 0), 0u)
         << "the cache is written in the pipe's place";
 }
+
+TEST_F(Log1Source, TheFirstExpansionOfAFileGivesWhatLaterOnesGive) {
+    // The first expansion takes its rows' samples while it decodes each file
+    // for its first sample; later ones decode the files again.  Overlapping
+    // files of changing values, grids finer and coarser than the samples,
+    // on and off the sample times, and a grid that starts inside a file.
+    WriteSite(dir);
+    auto rows = [](int base) {
+        return [base](size_t r, size_t j) -> int16_t {
+            if (j == 1) return static_cast<int16_t>(base + static_cast<int>(r * r % 97));  // FAN
+            if (j == 0) return static_cast<int16_t>(950 + static_cast<int>(r % 40));        // T1
+            return static_cast<int16_t>(j == 2 ? 20000 - static_cast<int>(r) : 200 + static_cast<int>(r % 7));
+        };
+    };
+    WriteLog(dir, "a.qkd", kT0, 181, 60, rows(1000));
+    WriteLog(dir, "b.qkd", kT0 + 7200, 181, 60, rows(2000));  // overlaps a by an hour
+    WriteLog(dir, "c.qkd", kT0 + 4 * 3600, 61, 120, rows(3000));
+    struct Grid {
+        uint32_t start;
+        int interval, rows;
+    };
+    const uint32_t first = kT0 - 180 * 60;
+    const Grid grids[] = {{first, 60, 500},      {first + 7, 900, 40},  {first - 3600, 3600, 12},
+                          {first + 29, 37, 900}, {first + 31, 20, 1200}, {kT0 + 1234, 300, 60},
+                          {first, 86400, 2}};
+    for (const Grid& g : grids) {
+        for (const char* series : {"FAN", "T1", "BIRDS", "SETPT"}) {
+            auto src = Open(dir);
+            ASSERT_TRUE(src);
+            const auto firstTime = Expand(*src, g.start, g.interval, g.rows, series);
+            const auto again = Expand(*src, g.start, g.interval, g.rows, series);
+            EXPECT_EQ(firstTime, again) << series << " from " << g.start << " every " << g.interval << " s";
+            EXPECT_NE(std::count(again.begin(), again.end(), ""), g.rows) << "the grid meets the files";
+        }
+    }
+}

@@ -69,6 +69,36 @@ TEST_F(RegistryTest, TypedValuesAreStoredAsRegedit4AndReadBackIgnoringCase) {
     EXPECT_EQ(reg.ReadInteger(QStringLiteral("ReportInterval"), 0), 600);
 }
 
+TEST_F(RegistryTest, KeyAndValueNamesMatchIgnoringCaseInEveryAlphabet) {
+    // Site names come from folder names in any language: a key and a value
+    // written in one spelling are found in another that differs only in
+    // case, and names that differ otherwise stay apart.
+    struct Case {
+        QString written, asked;
+        bool same;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Farm"), QStringLiteral("farm"), true},
+        {QStringLiteral("farm 7"), QStringLiteral("FARM 7"), true},
+        {QStringLiteral("Mixed_Case-1"), QStringLiteral("mIXED_cASE-1"), true},
+        {QStringLiteral("Hof Müller"), QStringLiteral("HOF MÜLLER"), true},
+        {QStringLiteral("ΣΤΑΒΛΟΣ"), QStringLiteral("σταβλος"), true},
+        {QStringLiteral("Ферма"), QStringLiteral("ФЕРМА"), true},
+        {QStringLiteral("Farm@"), QStringLiteral("Farm`"), false},  // neighbours of the capitals in ASCII
+        {QStringLiteral("Farm["), QStringLiteral("Farm{"), false},
+        {QStringLiteral("Hof Muller"), QStringLiteral("Hof Müller"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.toStdString() + " / " + c.asked.toStdString());
+        TempDir own;
+        RegistryFile store(QString::fromStdString(own.file("registry.reg")));
+        TIniReg(QStringLiteral("Sites\\") + c.written, store).WriteString(c.written, QStringLiteral("here"));
+        TIniReg asked(QStringLiteral("Sites\\") + c.asked, store, TIniReg::kReadOnly);
+        EXPECT_EQ(asked.ReadString(c.asked, QStringLiteral("absent")), c.same ? QStringLiteral("here") : QStringLiteral("absent"));
+        EXPECT_EQ(TIniReg(QStringLiteral("Sites"), store, TIniReg::kReadOnly).GetKeyNames(), QStringList{c.written});
+    }
+}
+
 TEST_F(RegistryTest, AbsentValuesAndKeysReadAsTheDefaults) {
     TIniReg reg(QStringLiteral("Settings"), file);
     EXPECT_TRUE(reg.ReadBool(QStringLiteral("PrintLandscape"), true));
