@@ -140,6 +140,11 @@ void TDownloadForm::ShowDialUp(TMNRas& ras) {
 void TDownloadForm::DialUpState(const QString& text) {
     lblDialUp->setText(QStringLiteral("Dial-up: ") + text);
     lblDialUp->show();
+    // A reason wrapped over two lines makes the window taller instead of
+    // being cut off at the panel's edge.
+    layout()->activate();
+    const int wanted = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (wanted > height()) resize(width(), wanted);
     run_.LogMessage(QString(), text, 1);
 }
 

@@ -38,6 +38,8 @@ QString ReadText(const QString& path) {
 struct Seen {
     QStringList status, http, panel;
     QString dialUp;
+    // The dial-up line was ever shorter than its wrapped text needs.
+    bool dialUpCut = false;
 };
 
 }  // namespace
@@ -101,6 +103,8 @@ protected:
         QObject::connect(&look, &QTimer::timeout, &form, [&] {
             if (seen.panel.isEmpty() || seen.panel.last() != form.StatusText()) seen.panel << form.StatusText();
             seen.dialUp = form.DialUpText();
+            if (const auto* line = form.findChild<QLabel*>(QStringLiteral("lblDialUp")); line && line->isVisible())
+                seen.dialUpCut |= line->height() < line->heightForWidth(line->width());
             if (!shot && (form.StatusText() == shotWhen || form.DialUpText().endsWith(shotWhen))) {
                 QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
                 form.grab().save(QStringLiteral(SCREENSHOT_DIR) + screenshot);
@@ -220,6 +224,7 @@ TEST_F(DownloadDialUpTest, WithUseConnectionTickedAndNoDialUpServiceTheLogAndThe
     EXPECT_TRUE(seen.status.contains(notice)) << seen.status.join(u'|').toStdString();
     EXPECT_TRUE(LogText().contains(u'\t' + notice + u'\n')) << LogText().toStdString();
     EXPECT_EQ(seen.dialUp, QStringLiteral("Dial-up: ") + notice);
+    EXPECT_FALSE(seen.dialUpCut) << "the wrapped reason is cut off";
     // The run goes on without a dial.
     EXPECT_EQ(LogFiles(), 2);
 }
