@@ -64,7 +64,9 @@ TDownloadForm::TDownloadForm(TDownloadRun& run, bool showHttpState, QWidget* par
     lblHTTP->setVisible(showHttpState);
     lblDialUp = new QLabel(panel);
     lblDialUp->setObjectName(QStringLiteral("lblDialUp"));
-    lblDialUp->setWordWrap(true);
+    // One line that widens the window as far as its text needs: a wrapped
+    // label does not make a dialog taller once it is shown.
+    lblDialUp->setWordWrap(false);
     lblDialUp->hide();
     CancelBtn = new QPushButton(QStringLiteral("Cancel"), panel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
@@ -140,11 +142,7 @@ void TDownloadForm::ShowDialUp(TMNRas& ras) {
 void TDownloadForm::DialUpState(const QString& text) {
     lblDialUp->setText(QStringLiteral("Dial-up: ") + text);
     lblDialUp->show();
-    // A reason wrapped over two lines makes the window taller instead of
-    // being cut off at the panel's edge.
     layout()->activate();
-    const int wanted = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
-    if (wanted > height()) resize(width(), wanted);
     run_.LogMessage(QString(), text, 1);
 }
 

@@ -104,7 +104,8 @@ protected:
             if (seen.panel.isEmpty() || seen.panel.last() != form.StatusText()) seen.panel << form.StatusText();
             seen.dialUp = form.DialUpText();
             if (const auto* line = form.findChild<QLabel*>(QStringLiteral("lblDialUp")); line && line->isVisible())
-                seen.dialUpCut |= line->height() < line->heightForWidth(line->width());
+                seen.dialUpCut |= line->wordWrap() ? line->height() < line->heightForWidth(line->width())
+                                                   : line->width() < line->minimumSizeHint().width();
             if (!shot && (form.StatusText() == shotWhen || form.DialUpText().endsWith(shotWhen))) {
                 QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
                 form.grab().save(QStringLiteral(SCREENSHOT_DIR) + screenshot);
