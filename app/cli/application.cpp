@@ -2,10 +2,10 @@
 #include "cli/commands.h"
 
 #include <QApplication>
-#include <pwd.h>
-#include <unistd.h>
 
 #include <cstring>
+
+#include "platform/offscreen.h"
 
 namespace faldmark::cli {
 
@@ -24,15 +24,9 @@ std::unique_ptr<QCoreApplication> CreateApplication(int& argc, char** argv) {
     // Only a chart or a printout draws; everything else needs no GUI side.
     const bool chart = std::strcmp(CommandWord(argc, argv), "chart") == 0;
     if (!chart && !WantsPrinting(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
-    // Drawn without a display, the same under a desktop session or cron (a
-    // printout may be sent to another platform through QT_QPA_PLATFORM).
-    if (chart || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Cron sets no runtime folder: Qt's own fallback, without its warning
-    // in every mail.
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const passwd* user = getpwuid(getuid());
-        qputenv("XDG_RUNTIME_DIR", QByteArray("/tmp/runtime-") + (user ? user->pw_name : "user"));
-    }
+    // Drawn without a display (a printout may be sent to another platform
+    // through QT_QPA_PLATFORM).
+    UseOffscreenPlatform(!chart);
     return std::make_unique<QApplication>(argc, argv);
 }
 

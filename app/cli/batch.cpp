@@ -11,11 +11,11 @@
 
 #include "airspace/airspace.h"
 #include "airspace/daytime.h"
+#include "airspace/opensite.h"
 #include "airspace/reportswitches.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "cli/table.h"
+#include "platform/arguments.h"
 #include "platform/commatext.h"
 #include "platform/error.h"
 #include "platform/files.h"

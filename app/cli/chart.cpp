@@ -6,22 +6,20 @@
 // into it, with a note) drawn as the window's chart frame lays it out,
 // with the printed heading and the legends, into an image, SVG or PDF file;
 // or its series' points as CSV, one line per grid row.
-#include <QApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <optional>
 
 #include "airspace/airspace.h"
-#include "charts/chartexport.h"
-#include "charts/chartframe.h"
+#include "airspace/opensite.h"
+#include "charts/chartdrawing.h"
 #include "charts/chartgroup.h"
 #include "charts/chartset.h"
-#include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "cli/table.h"
 #include "logmgr/logmgr.h"
+#include "platform/arguments.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/formats.h"
@@ -39,10 +37,11 @@ constexpr int kMaxSide = 8000;
 
 // The group as the airspace names it; Error when it has none of that name.
 QString GroupOf(const TAirspace& airspace, const QString& name) {
-    for (const QString& group : airspace.ChartGroups)
-        if (group.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return group;
-    throw Error(QStringLiteral("No chart group %1 in %2; it has: %3")
-                    .arg(name, airspace.Name.trimmed(), airspace.ChartGroups.join(QStringLiteral(", "))));
+    const QString group = FindChartGroup(airspace, name);
+    if (group.isEmpty())
+        throw Error(QStringLiteral("No chart group %1 in %2; it has: %3")
+                        .arg(name, airspace.Name.trimmed(), airspace.ChartGroups.join(QStringLiteral(", "))));
+    return group;
 }
 
 Error NoSeries(const QString& group) {
@@ -65,10 +64,10 @@ void PrintSeries(const TChartSet& set) {
     }
 }
 
-QByteArray Drawing(const TChartFrm& frame, const QString& suffix, QSize size) {
-    if (suffix == QStringLiteral("png")) return ChartPng(frame, size);
-    if (suffix == QStringLiteral("svg")) return ChartSvg(frame, size);
-    return ChartPdf(frame, size);
+TChartFormat FormatOf(const QString& suffix) {
+    if (suffix == QStringLiteral("png")) return TChartFormat::Png;
+    if (suffix == QStringLiteral("svg")) return TChartFormat::Svg;
+    return TChartFormat::Pdf;
 }
 
 }  // namespace
@@ -131,14 +130,9 @@ int Chart(const QStringList& words) {
     // A file the command line writes keeps the fixed formats, whatever the
     // user's locale.
     SetISOFormatting(true);
-    // The frame is laid out at the drawing's size, as in a window of it.
-    TChartFrm frame;
-    frame.resize(size);
-    if (!frame.OpenGroup(airspace, group, range)) throw NoSeries(group);
-    frame.show();
-    QApplication::processEvents();
-    WriteFileAtomically(out, Drawing(frame, suffix, size));
-    frame.FreeChartSet();
+    const auto drawing = DrawChartGroup(airspace, group, range, size, FormatOf(suffix));
+    if (!drawing) throw NoSeries(group);
+    WriteFileAtomically(out, *drawing);
     PrintLine(out);
     return 0;
 }

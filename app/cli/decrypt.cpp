@@ -8,10 +8,10 @@
 #include <QFile>
 #include <cstdio>
 
-#include "cli/arguments.h"
 #include "cli/commands.h"
-#include "platform/error.h"
+#include "platform/arguments.h"
 #include "platform/encr.h"
+#include "platform/error.h"
 #include "shell/secure.h"
 
 namespace faldmark::cli {

@@ -4,12 +4,12 @@
 // column is computed, NumDays 1) "yyyy-mm-dd,value,valid", or with --rows
 // per grid row (as a chart series is) "yyyy-mm-dd hh:mm,value,valid".
 #include "airspace/airspace.h"
-#include "cli/arguments.h"
+#include "airspace/opensite.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "cli/table.h"
 #include "expr/evaluate.h"
 #include "expr/parse.h"
+#include "platform/arguments.h"
 #include "platform/error.h"
 #include "util/datetime.h"
 

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "cli/arguments.h"
+#include "airspace/opensite.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "commands/export.h"
 #include "logmgr/logmgr.h"
+#include "platform/arguments.h"
 #include "platform/commatext.h"
 #include "platform/error.h"
 #include "platform/formats.h"

@@ -1,10 +1,10 @@
 // faldmark-cli overview SITE --period 1|7|14|30 [--csv]: every airspace's
 // report values for the last 1, 7, 14 or 30 days, one row per airspace.
 #include "airspace/overview.h"
-#include "cli/arguments.h"
+#include "airspace/opensite.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "cli/table.h"
+#include "platform/arguments.h"
 #include "sites/site.h"
 #include "util/datetime.h"
 

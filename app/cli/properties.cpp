@@ -3,10 +3,10 @@
 // writes every property, as the properties dialog does on OK.  Values are
 // checked first: one that is not a number writes nothing.
 #include "airspace/airspace.h"
-#include "cli/arguments.h"
+#include "airspace/opensite.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "commands/properties.h"
+#include "platform/arguments.h"
 #include "platform/error.h"
 #include "platform/formats.h"
 

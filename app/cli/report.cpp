@@ -8,12 +8,12 @@
 #include <QFileInfo>
 
 #include "airspace/airspace.h"
-#include "cli/arguments.h"
+#include "airspace/opensite.h"
 #include "cli/commands.h"
-#include "cli/opensite.h"
 #include "cli/table.h"
 #include "commands/reporttext.h"
 #include "logmgr/logmgr.h"
+#include "platform/arguments.h"
 #include "platform/atomicfile.h"
 #include "platform/error.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
-#include "cli/arguments.h"
+#include "platform/arguments.h"
 
-namespace faldmark::cli {
+namespace faldmark {
 
 bool SplitArguments(const QStringList& words, const QStringList& switches, const QStringList& valued, TArguments& out,
                     QString& problem) {
@@ -24,4 +24,4 @@ bool SplitArguments(const QStringList& words, const QStringList& switches, const
     return true;
 }
 
-}  // namespace faldmark::cli
+}  // namespace faldmark

@@ -1,5 +1,7 @@
-// Opening a site for the report commands, as the program does: the settings
-// that govern loading, the shared templates file, the site and its airspaces.
+// Opening a site for reading, as the program does: the settings that govern
+// loading, the shared templates file, the site and its airspaces.  The
+// command line and the web server read sites this way; neither cleans up
+// log files.
 #pragma once
 
 #include <QString>
@@ -10,10 +12,8 @@
 #include "sites/site.h"
 
 namespace faldmark {
-class TAirspace;
-}
 
-namespace faldmark::cli {
+class TAirspace;
 
 struct TOpenSite {
     // Declared first: the site puts the state back when it closes.
@@ -28,6 +28,10 @@ struct TOpenSite {
 // be opened or has no data.
 std::unique_ptr<TOpenSite> OpenSite(const QString& site);
 
+// The folder of the registered site of that name (ignoring case), without a
+// closing "/"; empty when no site of that name is registered.
+QString RegisteredSiteFolder(const QString& name);
+
 // The airspace of that name (blanks around it ignored) or code, ignoring
 // case; the first airspace when the text is empty.  Throws Error when there
 // is none.  It becomes the current airspace.
@@ -36,4 +40,4 @@ TAirspace& SelectAirspace(TSite& site, const QString& nameOrCode);
 // A date "yyyy-mm-dd" (as a day number); false for anything else.
 bool ParseDate(const QString& text, double& day);
 
-}  // namespace faldmark::cli
+}  // namespace faldmark

@@ -1,4 +1,4 @@
-#include "cli/opensite.h"
+#include "airspace/opensite.h"
 
 #include <QFileInfo>
 
@@ -9,31 +9,23 @@
 #include "platform/folders.h"
 #include "platform/helpers.h"
 #include "platform/inireg.h"
+#include "sites/sitemanager.h"
 #include "util/datetime.h"
 
-namespace faldmark::cli {
+namespace faldmark {
 
-namespace {
-
-// The folder of a registered site of that name (ignoring case), or empty.
-QString RegisteredFolder(const QString& name) {
-    const TIniReg sites(QStringLiteral("Sites"), RegistryFile(), TIniReg::kReadOnly);
-    for (const QString& key : sites.GetKeyNames()) {
-        if (key.compare(name, Qt::CaseInsensitive) != 0) continue;
-        const QString path = ToSlashes(TIniReg(QStringLiteral("Sites\\") + key, RegistryFile(), TIniReg::kReadOnly).ReadString(QStringLiteral("Path"), QString()));
-        return path + key;
-    }
+QString RegisteredSiteFolder(const QString& name) {
+    for (const TAddedSite& site : RegisteredSites())
+        if (site.Name.compare(name, Qt::CaseInsensitive) == 0) return ToSlashes(site.Folder());
     return QString();
 }
-
-}  // namespace
 
 std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
     QString folder = ToSlashes(site);
     // A site.ini that is there but cannot be read is the site's, and says so
     // when the site opens.
     if (!DirectoryExists(folder) || !QFileInfo::exists(FindFileIgnoringCase(WithSlash(folder), QStringLiteral("site.ini")))) {
-        const QString registered = RegisteredFolder(site);
+        const QString registered = RegisteredSiteFolder(site);
         if (registered.isEmpty()) {
             if (DirectoryExists(folder)) throw Error(QStringLiteral("No site.ini file found in %1").arg(folder));
             throw Error(QStringLiteral("No site folder or registered site named %1").arg(site));
@@ -82,4 +74,4 @@ TAirspace& SelectAirspace(TSite& site, const QString& nameOrCode) {
 
 bool ParseDate(const QString& text, double& day) { return rillog::ParseIsoDate(text.trimmed().toStdString(), day); }
 
-}  // namespace faldmark::cli
+}  // namespace faldmark

@@ -1,4 +1,4 @@
-// The words of a command split into positional arguments, switches and
+// The words of a command line split into positional arguments, switches and
 // options with a value ("--days 5").
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace faldmark::cli {
+namespace faldmark {
 
 struct TArguments {
     QStringList Positional;
@@ -23,4 +23,4 @@ struct TArguments {
 bool SplitArguments(const QStringList& words, const QStringList& switches, const QStringList& valued, TArguments& out,
                     QString& problem);
 
-}  // namespace faldmark::cli
+}  // namespace faldmark
