@@ -29,13 +29,12 @@ int ExportInterval(const QString& text) {
     return seconds;
 }
 
-QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
-                   const std::function<void(int)>& progress) {
-    const int width = logMgr.GetWidth();
-    const int interval = ExportInterval(request.Interval);
-    if (width <= 0) throw Error(QStringLiteral("No data"));
+namespace {
 
-    std::vector<quint8> flags(static_cast<size_t>(width), kUnwanted);
+// The series asked for, in library order; flags marks them wanted.
+std::vector<int> TickedSeries(const TLogMgr& logMgr, const TExportRequest& request, std::vector<quint8>& flags) {
+    const int width = logMgr.GetWidth();
+    flags.assign(static_cast<size_t>(width), kUnwanted);
     for (int index : request.Series) {
         if (index < 0 || index >= width) throw Error(QStringLiteral("No series %1").arg(index));
         flags[static_cast<size_t>(index)] = kWanted;
@@ -43,12 +42,14 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     std::vector<int> ticked;
     for (int i = 0; i < width; ++i)
         if (flags[static_cast<size_t>(i)] == kWanted) ticked.push_back(i);
+    return ticked;
+}
 
-    if (request.FileName.trimmed().isEmpty()) throw Error(QStringLiteral("No file name was given for the export"));
-    const QString directory = ToSlashes(request.Directory);
-    const QString path = (directory.isEmpty() ? QString() : WithSlash(directory)) + request.FileName;
-    if (!directory.isEmpty()) EnsureFolder(directory);
-
+// Written in pieces: a long range at a short interval need not fit in memory.
+void WriteRows(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs, int interval,
+               std::vector<quint8>& flags, const std::vector<int>& ticked,
+               const std::function<void(const QByteArray&)>& write, const std::function<void(int)>& progress) {
+    const int width = logMgr.GetWidth();
     const std::string site = request.SiteName.toStdString();
     QByteArray out = "DATE,TIME";
     if (request.SiteColumn) out += ",SITE";
@@ -57,13 +58,9 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     std::vector<double> values(static_cast<size_t>(width), 0.0);
     const TDateTime start = std::round(request.StartDate);
     const TDateTime end = std::round(request.EndDate + 1);
-    // The old file stays until the new one is whole: a kill or a full disk
-    // leaves it as it was.
-    AtomicWriter file(path, WriteRule::UserFile());
-    // Written in pieces: a long range at a short interval need not fit in memory.
     constexpr qsizetype kChunk = 1 << 20;
     const auto flush = [&] {
-        file.Write(out);
+        write(out);
         out.resize(0);  // keeps its room for the next piece
     };
     out.reserve(kChunk + 4096);
@@ -94,9 +91,39 @@ QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormat
     }
     out += '\n';
     flush();
-    file.Commit();
     if (progress) progress(100);
+}
+
+}  // namespace
+
+QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
+                   const std::function<void(int)>& progress) {
+    const int interval = ExportInterval(request.Interval);
+    if (logMgr.GetWidth() <= 0) throw Error(QStringLiteral("No data"));
+    std::vector<quint8> flags;
+    const std::vector<int> ticked = TickedSeries(logMgr, request, flags);
+
+    if (request.FileName.trimmed().isEmpty()) throw Error(QStringLiteral("No file name was given for the export"));
+    const QString directory = ToSlashes(request.Directory);
+    const QString path = (directory.isEmpty() ? QString() : WithSlash(directory)) + request.FileName;
+    if (!directory.isEmpty()) EnsureFolder(directory);
+
+    // The old file stays until the new one is whole: a kill or a full disk
+    // leaves it as it was.
+    AtomicWriter file(path, WriteRule::UserFile());
+    WriteRows(logMgr, request, fs, interval, flags, ticked, [&](const QByteArray& piece) { file.Write(piece); },
+              progress);
+    file.Commit();
     return path;
+}
+
+void ExportText(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
+                const std::function<void(const QByteArray&)>& write, const std::function<void(int)>& progress) {
+    const int interval = ExportInterval(request.Interval);
+    if (logMgr.GetWidth() <= 0) throw Error(QStringLiteral("No data"));
+    std::vector<quint8> flags;
+    const std::vector<int> ticked = TickedSeries(logMgr, request, flags);
+    WriteRows(logMgr, request, fs, interval, flags, ticked, write, progress);
 }
 
 }  // namespace faldmark

@@ -3,6 +3,7 @@
 // (00:00) up to the day after the end date.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -41,5 +42,11 @@ int ExportInterval(const QString& text);
 // reason).  An older file of that name is replaced only by a whole new one.
 QString ExportData(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
                    const std::function<void(int)>& progress = {});
+
+// The same text handed to `write` in pieces instead of a file (Directory
+// and FileName are not used): the heading line, the rows and a closing line
+// break.  Throws as ExportData does before the first piece.
+void ExportText(TLogMgr& logMgr, const TExportRequest& request, const TFormatSettings& fs,
+                const std::function<void(const QByteArray&)>& write, const std::function<void(int)>& progress = {});
 
 }  // namespace faldmark

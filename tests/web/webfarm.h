@@ -1,0 +1,88 @@
+// The farm the web tests serve: the generated demo farm (Demo1, 90 days to
+// 2025-04-01) registered in a settings file of the test's own, beside a
+// site whose folder holds only its site.ini (no data yet), one whose folder
+// is gone, and one whose name holds markup and a percent sign.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clirun.h"
+#include "tempdir.h"
+#include "util/commatext.h"
+
+inline constexpr const char* kMarkupSite = "Barn <i>%2F&'x";
+
+class WebFarm {
+public:
+    WebFarm() {
+        farm_ = dir_.path() + "farm/";
+        std::filesystem::create_directories(farm_);
+        std::filesystem::create_directories(dir_.path() + "home");
+        Run(std::string(FARMGEN_CLI) + " demo '" + Demo() + "' --end 2025-04-01 > /dev/null");
+        AddSite(Demo());
+        for (const std::string& name : {std::string("Empty"), std::string("Gone"), std::string(kMarkupSite)}) {
+            std::filesystem::create_directories(farm_ + name);
+            std::filesystem::copy_file(Demo() + "/site.ini", farm_ + name + "/site.ini");
+            AddSite(farm_ + name);
+        }
+        std::filesystem::remove_all(farm_ + "Gone");
+    }
+
+    const TempDir& dir() const { return dir_; }
+    std::string Registry() const { return dir_.file("registry.reg"); }
+    std::string Home() const { return dir_.path() + "home"; }
+    std::string Demo() const { return farm_ + "Demo1"; }
+    std::string Folder(const std::string& name) const { return farm_ + name; }
+
+    // faldmark-cli with this farm's settings; throws when it fails.
+    std::string Cli(const std::string& args) const {
+        CliRun r = ::Cli(dir_, args);
+        if (r.status != 0) throw std::runtime_error("faldmark-cli " + args + ": " + r.err);
+        return r.out;
+    }
+    CliRun CliResult(const std::string& args) const { return ::Cli(dir_, args); }
+
+    void AddSite(const std::string& folder) const { Cli("sites add '" + folder + "'"); }
+
+    // Every file under the farm and the settings file with its size and time:
+    // what a read-only server leaves as it found it.
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(farm_)) {
+            std::string stamp = e.is_directory() ? "dir" : std::to_string(e.file_size());
+            stamp += "@" + std::to_string(e.last_write_time().time_since_epoch().count());
+            files[e.path().string()] = stamp;
+        }
+        std::ifstream reg(Registry());
+        std::stringstream ss;
+        ss << reg.rdbuf();
+        files["registry"] = ss.str();
+        return files;
+    }
+
+    static void Run(const std::string& cmd) {
+        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("failed: " + cmd);
+    }
+
+private:
+    TempDir dir_;
+    std::string farm_;
+};
+
+// Lines of comma text.
+inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        rows.push_back(rillog::SplitCommaText(line));
+    }
+    return rows;
+}
