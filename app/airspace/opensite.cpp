@@ -46,7 +46,11 @@ std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
     if (FileExists(shared)) open->SharedTemplates = std::make_unique<TIniFile>(shared);
     open->Site = std::make_unique<TSite>(folder, open->State, open->SharedTemplates.get());
     TSite& s = *open->Site;
-    if (s.LogMgr->GetWidth() == 0) throw Error(QStringLiteral("The site %1 has no data").arg(s.Folder));
+    // What the data sources said is the reason there is no data, when they
+    // said anything (a missing data file, a bad source line).
+    if (s.LogMgr->GetWidth() == 0)
+        throw Error(QStringLiteral("The site %1 has no data").arg(s.Folder) +
+                    (s.LogMgr->Errors().isEmpty() ? QString() : QStringLiteral(": ") + s.LogMgr->Errors().join(QStringLiteral("; "))));
     if (s.LogMgr->EndTime() - s.LogMgr->StartTime() < 1)
         throw Error(QStringLiteral("The site %1 has less than one day of data").arg(s.Folder));
     s.CreateAirspaces();

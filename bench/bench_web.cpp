@@ -1,0 +1,168 @@
+// Speed of faldmark-web on loopback, the real program serving a generated
+// site of 10 houses (each its own controller logging 11 channels every 60 s
+// for a year, 10 report columns per house, one chart group of two charts):
+//   server time per request, the site kept open between requests, measured
+//   as a request's round trip on loopback from a client of this program:
+//     the overview page of the site (goal under 50 ms),
+//     a 7-day chart page of one house (goal under 100 ms);
+//   requests per second with 20 concurrent clients (threads of this
+//   program, one connection per request) asking for the overview page.
+// The first request of each, which opens the site or draws the chart for
+// the first time, is shown apart.
+//
+//   bench_web [FOLDER] [REPEATS]      (the site is generated there once)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "benchstats.h"
+#include "farms.h"
+#include "httpclient.h"
+#include "util/datetime.h"
+#include "util/files.h"
+#include "webprocess.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kHouses = 10;
+constexpr int kDays = 366;
+constexpr int kClients = 20;
+
+double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+const char kSiteIni[] =
+    "[Report Columns]\n"
+    "Set=@AVE(#M1)[1,C]\n"
+    "SetLow=@MIN(#M1)[1,C]\n"
+    "SetHigh=@MAX(#M4)[1,C]\n"
+    "Water=@TOTAL(^#M2)[0,l]\n"
+    "Pigs=@LAST(#M3)[0]\n"
+    "Heads=@AVE(#M3)[0]\n"
+    "WaterPig=@DIV(@LAST(#M3),@TOTAL(^#M2))[3,l]\n"
+    "Warm=@RUNTIME(@GT(#M1,30))[1,h]\n"
+    "Out=@AVE(U1S1)[1,C]\n"
+    "Fan=@RUNTIME(U1O1)[1,h]\n"
+    "[Climate]\n"
+    "Temps=Temperature,C,NoTitle,,60(Setpoint,Outside)\n"
+    "Fan=Fan,%,NoTitle,,40,0,105(Fan)\n"
+    "[Chart Series]\n"
+    "Setpoint=#M1[0,2,Left,4]\n"
+    "Outside=U1S1[0,1,Left,6]\n"
+    "Fan=U1O1[0,1,Left,3]\n";
+
+bool Generate(const std::string& folder) {
+    rillog::farmgen::TGenericParams p;
+    p.procId = "bench";
+    p.units = kHouses;
+    p.airspaces = 1;
+    p.sensors = 4;
+    p.sensorTypes = {rillog::Wendal1::stTs4C, rillog::Wendal1::stRhs5V};
+    p.outputs = 2;
+    p.onOff = 1;
+    p.messages = 4;
+    p.days = kDays;
+    p.interval = 60;
+    rillog::EncodeDate(2024, 1, 1, p.start);
+    auto farm = rillog::farmgen::BuildGenericFarm(p);
+    if (!farm) return false;
+    farm->siteKeys = {"ReportCols=Set,SetLow,SetHigh,Water,Pigs,Heads,WaterPig,Warm,Out,Fan", "Charts=Climate"};
+    farm->moreIni = kSiteIni;
+    rillog::farmgen::TFileLayout layout;
+    layout.spanHours = 24;
+    layout.overlapHours = 2;
+    return rillog::farmgen::WriteFarm(*farm, folder, layout) == kDays;
+}
+
+struct Figures {
+    double first = 0;
+    std::vector<double> rest;
+};
+
+Figures Time(int port, const std::string& target, int repeats) {
+    Figures f;
+    for (int i = 0; i <= repeats; ++i) {
+        const auto t0 = Clock::now();
+        const HttpAnswer a = Get(port, target);
+        const double ms = Ms(t0);
+        if (a.status != 200) {
+            std::fprintf(stderr, "%s: status %d\n%s\n", target.c_str(), a.status, a.body.substr(0, 300).c_str());
+            std::exit(1);
+        }
+        if (i == 0) f.first = ms;
+        else f.rest.push_back(ms);
+    }
+    return f;
+}
+
+void Print(const char* what, const Figures& f, double goal) {
+    std::vector<double> v = f.rest;
+    std::sort(v.begin(), v.end());
+    std::printf("%-26s first %7.1f ms   median %7.1f ms   p90 %7.1f ms   (goal under %.0f ms)\n", what, f.first,
+                Median(v), v[v.size() * 9 / 10], goal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder =
+        rillog::WithSlash(argc > 1 ? argv[1] : (fs::temp_directory_path() / "faldmark-bench-web").string());
+    const int repeats = argc > 2 ? std::max(3, std::atoi(argv[2])) : 20;
+    const std::string site = folder + "Bench";
+    if (rillog::FindFiles(rillog::WithSlash(site), "*.qkd").size() != static_cast<size_t>(kDays)) {
+        std::printf("generating %d houses, %d days in %s\n", kHouses, kDays, site.c_str());
+        fs::remove_all(folder);
+        fs::create_directories(folder + "home");
+        if (!Generate(rillog::WithSlash(site))) {
+            std::fprintf(stderr, "cannot generate the site\n");
+            return 1;
+        }
+    }
+    const std::string registry = folder + "bench.reg";
+    fs::remove(registry);
+    const std::string add = "FALDMARK_REGISTRY='" + registry + "' '" FALDMARK_CLI "' sites add '" + site + "' > /dev/null";
+    if (std::system(add.c_str()) != 0) {
+        std::fprintf(stderr, "cannot register the site\n");
+        return 1;
+    }
+
+    WebProcess server(registry, folder + "home", {"--listen", "127.0.0.1:0"});
+    const int port = server.port();
+    std::printf("faldmark-web on 127.0.0.1:%d, %d houses, %d days; %d requests each\n", port, kHouses, kDays, repeats);
+    Print("overview page (1 day)", Time(port, "/site/Bench/?days=1", repeats), 50);
+    Print("overview page (30 days)", Time(port, "/site/Bench/?days=30", repeats), 50);
+    Print("chart page (7 days)", Time(port, "/site/Bench/H5/chart/Climate?end=2024-12-31&days=7", repeats), 100);
+    Print("chart page (30 days)", Time(port, "/site/Bench/H5/chart/Climate?end=2024-12-31&days=30", repeats), 100);
+
+    // 20 clients at once for a few seconds.
+    std::atomic<long> done{0}, failed{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> clients;
+    const auto t0 = Clock::now();
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&] {
+            while (!stop) {
+                if (Get(port, "/site/Bench/?days=7").status == 200) ++done;
+                else ++failed;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    stop = true;
+    for (auto& t : clients) t.join();
+    const double seconds = Ms(t0) / 1000;
+    std::printf("%d concurrent clients, overview page: %.0f requests/s (%ld answered, %ld failed in %.1f s)\n", kClients,
+                done / seconds, done.load(), failed.load(), seconds);
+    return failed == 0 ? 0 : 1;
+}
