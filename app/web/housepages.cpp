@@ -56,10 +56,11 @@ TTrail HouseTrail(const TWebSite& site, const TAirspace& airspace, bool here) {
             {AirspaceName(airspace), here ? QString() : HouseHref(site.Name, AirspaceName(airspace))}};
 }
 
-// First logged day and the day after the last.
+// The first logged day and the day after the last, as the charts count
+// them (the last logged day is shown whole).
 std::pair<TDateTime, TDateTime> LoggedDays(const TWebSite& site) {
     const TMyLogMgr& log = *site.Open->Site->LogMgr;
-    return {std::floor(log.StartTime()), std::floor(log.EndTime()) + 1};
+    return {std::floor(log.StartTime()), ChartRangeEnding(std::nullopt, 1, log.StartTime(), log.EndTime(), 0).End};
 }
 
 TDateTime DateParameter(const TRequestTarget& target, const QString& name) {

@@ -23,8 +23,6 @@
 
 namespace {
 
-using namespace faldmark;
-
 const char kUsage[] =
     "usage: faldmark-web [--listen ADDRESS:PORT] [--tls-cert FILE --tls-key FILE]\n"
     "       faldmark-web --set-password [--password-file FILE]\n"
@@ -48,6 +46,7 @@ int Fail(const QString& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    using namespace faldmark;
     // The charts are drawn by the window's chart code, without a display.
     UseOffscreenPlatform();
     QApplication app(argc, argv);
@@ -126,7 +125,7 @@ int main(int argc, char** argv) {
     const QString host = listen.Address.protocol() == QAbstractSocket::IPv6Protocol
                              ? u'[' + listen.Address.toString() + u']'
                              : listen.Address.toString();
-    std::printf("faldmark-web: serving %s://%s:%u/\n", tls ? "https" : "http", qPrintable(host), port);
+    std::printf("faldmark-web: serving %s://%s:%u/\n", tls ? "https" : "http", qPrintable(host), static_cast<unsigned>(port));
     std::fflush(stdout);
     return app.exec();
 }

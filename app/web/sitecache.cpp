@@ -1,5 +1,6 @@
 #include "web/sitecache.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,6 +61,9 @@ TWebSite* TSiteCache::Refresh(const QString& name, const QString& folder) {
     } catch (const std::exception& e) {
         entry->Problem = QString::fromStdString(e.what());
     }
+    // Opening makes the site's working folders when they are missing: the
+    // stamp is taken afterwards, so that this is no change next time.
+    entry->Stamp = FolderStamp(folder);
     return entry.get();
 }
 
