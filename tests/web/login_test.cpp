@@ -116,4 +116,23 @@ TEST(WebListen, AnyAddressButLoopbackNeedsAPasswordAndWarnsWithoutTls) {
     EXPECT_EQ((Web(farm, "--tls-cert only.pem", &status), status), 2);
 }
 
+TEST(WebListen, ServesHttpsWithASecureCookie) {
+    WebFarm farm;
+    SetPassword(farm);
+    const std::string cert = farm.dir().file("cert.pem"), key = farm.dir().file("key.pem");
+    WebFarm::Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout '" + key +
+                 "' -out '" + cert + "' -days 2 -subj /CN=localhost 2>/dev/null");
+    WebProcess server(farm.Registry(), farm.Home(),
+                      {"--listen", "127.0.0.1:0", "--tls-cert", cert, "--tls-key", key});
+    const std::string base = "https://127.0.0.1:" + std::to_string(server.port());
+    int status = -1;
+    const std::string headers = RunShell("curl -sk --max-time 20 -o /dev/null -D - -d 'password=" + kPassword + "' " + base + "/login", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(headers.find("HTTP/1.1 303"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("Secure"), std::string::npos) << headers;
+    EXPECT_NE(headers.find("HttpOnly"), std::string::npos) << headers;
+    // Plain HTTP on the TLS port gets no page.
+    EXPECT_EQ(Get(server.port(), "/login").status, 0);
+}
+
 }  // namespace
