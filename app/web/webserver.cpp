@@ -60,6 +60,18 @@ qsizetype HeaderBytes(const QHttpServerRequest& request) {
     return bytes;
 }
 
+// A header's value by its name in any case (browsers send "Cookie", some
+// clients "cookie"); several of one name are joined as HTTP joins them.
+QByteArray HeaderValue(const QHttpServerRequest& request, const QByteArray& name) {
+    QByteArray value;
+    for (const auto& [key, v] : request.headers()) {
+        if (key.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (!value.isEmpty()) value += name.compare("cookie", Qt::CaseInsensitive) == 0 ? "; " : ", ";
+        value += v;
+    }
+    return value;
+}
+
 bool MalformedCookieHeader(const QByteArray& header) {
     if (header.size() > static_cast<qsizetype>(webauth::kMaxCookieHeader)) return true;
     for (const char c : header)
@@ -108,7 +120,7 @@ void TWebServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* s
 
 bool TWebServer::LoggedIn(const QHttpServerRequest& request) {
     if (options_.PasswordHash.empty()) return true;
-    const QByteArray header = request.value(QByteArrayLiteral("Cookie"));
+    const QByteArray header = HeaderValue(request, QByteArrayLiteral("Cookie"));
     const auto token = webauth::CookieValue(std::string_view(header.constData(), static_cast<size_t>(header.size())),
                                             webauth::SessionStore::kCookieName);
     return token && sessions_.Valid(*token);
@@ -123,7 +135,7 @@ TReply TWebServer::Answer(const QHttpServerRequest& request, QTcpSocket* socket,
     const auto target = ParseTarget(path, query);
     if (!target) return ErrorReply(400, QStringLiteral("The address is not one this server makes."), false, false);
     const bool api = IsApiPath(*target);
-    if (MalformedCookieHeader(request.value(QByteArrayLiteral("Cookie"))))
+    if (MalformedCookieHeader(HeaderValue(request, QByteArrayLiteral("Cookie"))))
         return ErrorReply(400, QStringLiteral("The request's cookie header is malformed."), api, false);
 
     const auto method = request.method();
@@ -191,7 +203,7 @@ TReply TWebServer::Login(const QHttpServerRequest& request, QTcpSocket* socket, 
 }
 
 TReply TWebServer::Logout(const QHttpServerRequest& request) {
-    const QByteArray header = request.value(QByteArrayLiteral("Cookie"));
+    const QByteArray header = HeaderValue(request, QByteArrayLiteral("Cookie"));
     if (const auto token = webauth::CookieValue(std::string_view(header.constData(), static_cast<size_t>(header.size())),
                                                 webauth::SessionStore::kCookieName))
         sessions_.Drop(*token);
