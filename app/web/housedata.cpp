@@ -3,6 +3,7 @@
 #include "airspace/airspace.h"
 #include "airspace/report1.h"
 #include "charts/chartset.h"
+#include "expr/evalstate.h"
 #include "sites/site.h"
 
 namespace faldmark::web {

@@ -30,9 +30,12 @@ TEST(WebBadRequests, AreRefusedWithA4xxAndChangeNothing) {
     const auto before = farm.Snapshot();
     WebProcess server(farm.Registry(), farm.Home(), {"--listen", "127.0.0.1:0"});
     const std::string chart = "/site/Demo1/H1/chart/";
-    const std::string group = QUrl::toPercentEncoding(
-        QJsonDocument::fromJson(QByteArray::fromStdString(Get(server.port(), "/api/sites").body))
-            .array()[0]["airspaces"].toArray()[0]["chartGroups"].toArray()[0].toString()).toStdString();
+    QString firstGroup;
+    for (const QJsonValue& site : QJsonDocument::fromJson(QByteArray::fromStdString(Get(server.port(), "/api/sites").body)).array())
+        if (site["name"].toString() == QStringLiteral("Demo1"))
+            firstGroup = site["airspaces"].toArray().at(0)["chartGroups"].toArray().at(0).toString();
+    ASSERT_FALSE(firstGroup.isEmpty());
+    const std::string group = QUrl::toPercentEncoding(firstGroup).toStdString();
     const std::vector<BadCase> cases = {
         {"unknown site", GetLine("/site/Nowhere/"), 404},
         {"unknown airspace", GetLine("/site/Demo1/House%209/"), 404},

@@ -42,6 +42,13 @@ protected:
         return QJsonDocument::fromJson(QByteArray::fromStdString(a.body));
     }
 
+    static QJsonObject DemoSite() {
+        for (const QJsonValue& site : Json("/api/sites").array())
+            if (site["name"].toString() == QStringLiteral("Demo1")) return site.toObject();
+        ADD_FAILURE() << "no Demo1 in /api/sites";
+        return QJsonObject();
+    }
+
     static WebFarm* farm_;
     static std::map<std::string, std::string>* before_;
     static WebProcess* server_;
@@ -133,9 +140,11 @@ TEST_F(WebServer, SitesThatCannotOpenShowTheirOwnReasonBesideTheOthers) {
 
     const QJsonArray sites = Json("/api/sites").array();
     ASSERT_EQ(sites.size(), 4);
-    EXPECT_TRUE(sites[0]["open"].toBool());
-    EXPECT_FALSE(sites[1]["open"].toBool());
-    EXPECT_EQ(sites[1]["problem"].toString().toStdString(), reason);
+    for (const QJsonValue& site : sites) {
+        const QString name = site["name"].toString();
+        EXPECT_EQ(site["open"].toBool(), name == QStringLiteral("Demo1")) << name.toStdString();
+        if (name == QStringLiteral("Empty")) EXPECT_EQ(site["problem"].toString().toStdString(), reason);
+    }
 }
 
 TEST_F(WebServer, HouseReportCarriesTheReportRowsHintsAndChartLinks) {
@@ -146,10 +155,10 @@ TEST_F(WebServer, HouseReportCarriesTheReportRowsHintsAndChartLinks) {
     ASSERT_GE(cli.size(), static_cast<size_t>(views.size()) + 1);
     for (int v = 0; v < views.size(); ++v) {
         const auto& row = cli[static_cast<size_t>(v) + 1];
-        EXPECT_EQ(views[v]["name"].toString().toStdString(), Trim(row[0]));
-        const QJsonArray cells = views[v]["cells"].toArray();
+        EXPECT_EQ(views.at(v)["name"].toString().toStdString(), Trim(row[0]));
+        const QJsonArray cells = views.at(v)["cells"].toArray();
         for (int c = 0; c < cells.size(); ++c)
-            EXPECT_EQ(Trim(cells[c]["text"].toString().toStdString()), Trim(row[static_cast<size_t>(c) + 1])) << v << "," << c;
+            EXPECT_EQ(Trim(cells.at(c)["text"].toString().toStdString()), Trim(row[static_cast<size_t>(c) + 1])) << v << "," << c;
     }
     const HttpAnswer page = Page("/site/Demo1/House%201/");
     ASSERT_EQ(page.status, 200) << page.body;
@@ -160,8 +169,7 @@ TEST_F(WebServer, HouseReportCarriesTheReportRowsHintsAndChartLinks) {
                   std::string::npos)
             << column["header"].toString().toStdString();
     // Each chart group is linked, ending on the day after the last logged day.
-    const QJsonArray sites = Json("/api/sites").array();
-    const QJsonArray groups = sites[0]["airspaces"].toArray()[0]["chartGroups"].toArray();
+    const QJsonArray groups = DemoSite()["airspaces"].toArray().at(0)["chartGroups"].toArray();
     ASSERT_FALSE(groups.isEmpty());
     for (const QJsonValue& g : groups)
         EXPECT_NE(page.body.find("/site/Demo1/House%201/chart/" +
@@ -175,7 +183,7 @@ TEST_F(WebServer, HouseReportCarriesTheReportRowsHintsAndChartLinks) {
 }
 
 TEST_F(WebServer, ChartPagesDrawInlineAndPageThroughTheDays) {
-    const QString group = Json("/api/sites").array()[0]["airspaces"].toArray()[0]["chartGroups"].toArray()[0].toString();
+    const QString group = DemoSite()["airspaces"].toArray().at(0)["chartGroups"].toArray().at(0).toString();
     const std::string g = QUrl::toPercentEncoding(group).toStdString();
     const std::string base = "/site/Demo1/House%201/chart/" + g;
     HttpAnswer page = Page(base + "?end=2025-03-20&days=7");
@@ -202,7 +210,7 @@ TEST_F(WebServer, ChartPagesDrawInlineAndPageThroughTheDays) {
     for (size_t r = 1; r < cli.size(); ++r) {
         EXPECT_EQ(times[static_cast<int>(r - 1)].toString().toStdString(), cli[r][0]);
         for (size_t s = 1; s < cli[r].size(); ++s) {
-            const QJsonValue p = series[static_cast<int>(s - 1)]["points"].toArray()[static_cast<int>(r - 1)];
+            const QJsonValue p = series.at(static_cast<int>(s - 1))["points"].toArray().at(static_cast<int>(r - 1));
             if (cli[r][s].empty())
                 EXPECT_TRUE(p.isNull());
             else
