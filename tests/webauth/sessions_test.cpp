@@ -2,6 +2,7 @@
 // the bound on their number, and the cookie that carries them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <set>
 
