@@ -2,6 +2,8 @@
 // block after ten, the window that forgets, and the bound on addresses.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "web/auth/loginlimiter.h"
 
 using namespace webauth;

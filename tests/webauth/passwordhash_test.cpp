@@ -6,6 +6,15 @@
 
 using namespace webauth;
 
+namespace {
+
+std::string OneCharacterChanged(std::string s, std::size_t at) {
+    s[at] = s[at] == 'A' ? 'B' : 'A';
+    return s;
+}
+
+}  // namespace
+
 TEST(PasswordHash, RightPasswordVerifiesAndNearMissesDoNot) {
     const std::string hash = HashPassword("barn door 42");
     EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
@@ -35,7 +44,7 @@ TEST(PasswordHash, DamagedStoredHashVerifiesNothing) {
         "",
         "broiler barn",
         hash.substr(0, hash.size() - 5),
-        hash.substr(0, hash.size() - 1) + (hash.back() == 'A' ? "B" : "A"),
+        OneCharacterChanged(hash, hash.size() - 10),  // inside the hash proper
         hash + std::string(1, '\0') + "x",
         std::string(200, '$'),
     };

@@ -2,6 +2,7 @@
 // the bound on their number, and the cookie that carries them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <set>
 
@@ -37,7 +38,9 @@ TEST(Sessions, TokensAre64RandomHexDigitsAndValidOnlyWhenIssued) {
     EXPECT_FALSE(store.Valid(one + "0"));
     std::string upper = one;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper != one) EXPECT_FALSE(store.Valid(upper));
+    if (upper != one) {
+        EXPECT_FALSE(store.Valid(upper));
+    }
     EXPECT_FALSE(SessionStore().Valid(one)) << "another store knows no token of this one";
 }
 

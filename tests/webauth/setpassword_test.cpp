@@ -128,8 +128,11 @@ TEST_F(SetPasswordTest, TerminalAnswersTable) {
         ASSERT_TRUE(WIFEXITED(status)) << pty.Transcript();
         EXPECT_EQ(WEXITSTATUS(status), c.status) << pty.Transcript();
         EXPECT_NE(pty.Transcript().find(c.message), std::string::npos) << pty.Transcript();
-        for (const std::string& typed : {c.first, c.second})
-            if (!typed.empty()) EXPECT_EQ(pty.Transcript().find(typed), std::string::npos) << "echoed: " << typed;
+        for (const std::string& typed : {c.first, c.second}) {
+            if (!typed.empty()) {
+                EXPECT_EQ(pty.Transcript().find(typed), std::string::npos) << "echoed: " << typed;
+            }
+        }
 
         const std::string stored = StoredPasswordHash();
         if (c.status == 0) {

@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    char bytes_[kMaxPasswordLength + 1];
+    char bytes_[kMaxPasswordLength];
     std::size_t size_ = 0;
 };
 
