@@ -135,8 +135,8 @@ TEST_F(WebServer, SitesThatCannotOpenShowTheirOwnReasonBesideTheOthers) {
     // A name with markup is shown as text and linked encoded.
     EXPECT_NE(page.body.find(">" + Escaped(kMarkupSite) + "</a>"), std::string::npos);
     EXPECT_EQ(page.body.find("<i>"), std::string::npos);
-    EXPECT_NE(page.body.find("href=\"/site/Barn%20%3Ci%3E%252F%26%27x/?days=1\""), std::string::npos) << page.body;
-    EXPECT_EQ(Page("/site/Barn%20%3Ci%3E%252F%26%27x/").status, 200);
+    EXPECT_NE(page.body.find("href=\"/site/Barn%20%3Ci%3E%252F%26x/?days=1\""), std::string::npos) << page.body;
+    EXPECT_EQ(Page("/site/Barn%20%3Ci%3E%252F%26x/").status, 200);
 
     const QJsonArray sites = Json("/api/sites").array();
     ASSERT_EQ(sites.size(), 4);

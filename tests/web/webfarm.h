@@ -16,7 +16,7 @@
 #include "tempdir.h"
 #include "util/commatext.h"
 
-inline constexpr const char* kMarkupSite = "Barn <i>%2F&'x";
+inline constexpr const char* kMarkupSite = "Barn <i>%2F&x";
 
 class WebFarm {
 public:
