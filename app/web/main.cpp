@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     // The charts are drawn by the window's chart code, without a display.
     UseOffscreenPlatform();
     QApplication app(argc, argv);
+    // Each chart is drawn in a frame that is shown offscreen and closed
+    // again: that is no reason to stop serving.
+    QApplication::setQuitOnLastWindowClosed(false);
     TArguments args;
     QString problem;
     if (!SplitArguments(QCoreApplication::arguments().mid(1),

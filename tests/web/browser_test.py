@@ -63,6 +63,10 @@ def make_driver(downloads, headless):
                                               "download.prompt_for_download": False})
     service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver", port=free_port())
     driver = webdriver.Chrome(service=service, options=options)
+    # A desktop Chromium window is never narrower than 500 pixels: the
+    # phone's width is emulated.
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 360, "height": 800, "deviceScaleFactor": 1, "mobile": True})
     driver.set_page_load_timeout(30)
     driver.set_script_timeout(10)
     # Downloads in a headless browser need telling where to go.

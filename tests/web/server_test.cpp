@@ -129,7 +129,12 @@ TEST_F(WebServer, SitesThatCannotOpenShowTheirOwnReasonBesideTheOthers) {
     // The reasons the core gives, not a generic one.
     const CliRun empty = farm_->CliResult("overview '" + farm_->Folder("Empty") + "' --period 1");
     ASSERT_NE(empty.status, 0);
-    const std::string reason = Trim(empty.err.substr(empty.err.find(": ") + 2, empty.err.find('\n') - empty.err.find(": ") - 2));
+    // The command line's message, without its "faldmark-cli: ".
+    const size_t said = empty.err.find("has no data");
+    ASSERT_NE(said, std::string::npos) << empty.err;
+    const size_t from = empty.err.rfind("faldmark-cli: ", said) + 14;
+    const std::string reason = empty.err.substr(from, empty.err.find('\n', said) - from);
+    EXPECT_NE(reason.find("Site file not found"), std::string::npos) << reason;
     EXPECT_NE(page.body.find(Escaped(reason)), std::string::npos) << reason << "\n" << page.body;
     EXPECT_NE(page.body.find("The site folder " + farm_->Folder("Gone") + " is missing"), std::string::npos);
     // A name with markup is shown as text and linked encoded.
@@ -143,7 +148,9 @@ TEST_F(WebServer, SitesThatCannotOpenShowTheirOwnReasonBesideTheOthers) {
     for (const QJsonValue& site : sites) {
         const QString name = site["name"].toString();
         EXPECT_EQ(site["open"].toBool(), name == QStringLiteral("Demo1")) << name.toStdString();
-        if (name == QStringLiteral("Empty")) EXPECT_EQ(site["problem"].toString().toStdString(), reason);
+        if (name == QStringLiteral("Empty")) {
+            EXPECT_EQ(site["problem"].toString().toStdString(), reason);
+        }
     }
 }
 
@@ -158,7 +165,10 @@ TEST_F(WebServer, HouseReportCarriesTheReportRowsHintsAndChartLinks) {
         EXPECT_EQ(views.at(v)["name"].toString().toStdString(), Trim(row[0]));
         const QJsonArray cells = views.at(v)["cells"].toArray();
         for (int c = 0; c < cells.size(); ++c)
-            EXPECT_EQ(Trim(cells.at(c)["text"].toString().toStdString()), Trim(row[static_cast<size_t>(c) + 1])) << v << "," << c;
+            // The page draws a blank between value and units, as the window does.
+            EXPECT_EQ(cells.at(c)["text"].toString().remove(u' ').toStdString(),
+                      QString::fromStdString(row[static_cast<size_t>(c) + 1]).remove(u' ').toStdString())
+                << v << "," << c;
     }
     const HttpAnswer page = Page("/site/Demo1/House%201/");
     ASSERT_EQ(page.status, 200) << page.body;

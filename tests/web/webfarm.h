@@ -51,11 +51,14 @@ public:
     void AddSite(const std::string& folder) const { Cli("sites add '" + folder + "'"); }
 
     // Every file under the farm and the settings file with its size and time:
-    // what a read-only server leaves as it found it.
+    // what a read-only server leaves as it found it.  (Folders are left out:
+    // opening a site makes its missing working folders, empty, as the
+    // window and the command line do.)
     std::map<std::string, std::string> Snapshot() const {
         std::map<std::string, std::string> files;
         for (const auto& e : std::filesystem::recursive_directory_iterator(farm_)) {
-            std::string stamp = e.is_directory() ? "dir" : std::to_string(e.file_size());
+            if (e.is_directory()) continue;
+            std::string stamp = std::to_string(e.file_size());
             stamp += "@" + std::to_string(e.last_write_time().time_since_epoch().count());
             files[e.path().string()] = stamp;
         }
