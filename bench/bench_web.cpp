@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
     std::printf("faldmark-web on 127.0.0.1:%d, %d houses, %d days; %d requests each\n", port, kHouses, kDays, repeats);
     Print("overview page (1 day)", Time(port, "/site/Bench/?days=1", repeats), 50);
     Print("overview page (30 days)", Time(port, "/site/Bench/?days=30", repeats), 50);
-    Print("chart page (7 days)", Time(port, "/site/Bench/H5/chart/Climate?end=2024-12-31&days=7", repeats), 100);
-    Print("chart page (30 days)", Time(port, "/site/Bench/H5/chart/Climate?end=2024-12-31&days=30", repeats), 100);
+    Print("chart page (7 days)", Time(port, "/site/Bench/U5A1/chart/Climate?end=2024-12-31&days=7", repeats), 100);
+    Print("chart page (30 days)", Time(port, "/site/Bench/U5A1/chart/Climate?end=2024-12-31&days=30", repeats), 100);
 
     // 20 clients at once for a few seconds.
     std::atomic<long> done{0}, failed{0};
