@@ -41,11 +41,10 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
 
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
     SiteVersion = -1;
-    const QFileInfo siteIniInfo(siteIni);  // one look for both questions
-    if (siteIniInfo.exists()) {
+    if (QFileInfo::exists(siteIni)) {
         bool onlySiteID = false;
         try {
-            if (siteIniInfo.isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
+            if (QFileInfo(siteIni).isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
             TIniFile ini(siteIni);
             SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
             ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
