@@ -3,9 +3,12 @@
 // with the real farm open; then the switch to another site (a second copy
 // of the demo farm) from choosing it in the site box to its overview
 // painted.  Each run is a fresh process, so that the figures include
-// loading the program and Qt.  The start also prints when the empty window
-// showed: the window opens the site a fixed while after it shows (the
-// deferred start), and the rest is opening the site and its overview.
+// loading the program and Qt.  The window opens the site a fixed while
+// (half a second) after it shows, so the start is printed in its parts:
+// the process start to the empty window shown, the fixed wait from then to
+// the deferred start, and the deferred start to the overview painted
+// (opening the site and computing its overview); the work of the start is
+// the first and the last part together.
 //
 //   bench_start [RUNS] [FOLDER]      (5 runs after a warm-up; the farms are
 //                                     generated into FOLDER once and kept)
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +67,20 @@ private:
     TOverviewGridView* grid_;
 };
 
+// Notes when the window's deferred-start timer fires, before the window
+// handles it.
+class TimerWatch : public QObject {
+public:
+    explicit TimerWatch(QTimer* timer) { timer->installEventFilter(this); }
+    double fired = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer && fired == 0) fired = NowMs();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Runs events until the overview has painted with figures; false on time-out.
 bool WaitForOverview(PaintWatch& watch) {
     QElapsedTimer timer;
@@ -75,8 +93,8 @@ bool WaitForOverview(PaintWatch& watch) {
 }
 
 // The program as `faldmark Demo1` starts it.  Prints the monotonic times of
-// the window shown (still empty), of the first overview painted, of the
-// choice of Demo2 and of its overview painted.
+// the window shown (still empty), of the deferred start, of the first
+// overview painted, of the choice of Demo2 and of its overview painted.
 int Child(int argc, char** argv) {
     TApplication app(argc, argv);
     SetCommandLine(TCommandLine({QStringLiteral("faldmark"), QStringLiteral("Demo1")}));
@@ -84,11 +102,13 @@ int Child(int argc, char** argv) {
     if (!window.FormCreate()) return 1;
     auto* grid = window.findChild<TOverviewGridView*>(QStringLiteral("GrOverview"));
     auto* sites = window.findChild<QComboBox*>(QStringLiteral("SitesCombo"));
-    if (!grid || !sites) {
-        std::fprintf(stderr, "bench_start: the window has no overview grid or site box\n");
+    auto* deferred = window.findChild<QTimer*>(QStringLiteral("Timer1"));
+    if (!grid || !sites || !deferred) {
+        std::fprintf(stderr, "bench_start: the window has no overview grid, site box or deferred-start timer\n");
         return 1;
     }
     PaintWatch watch(grid);
+    TimerWatch timerWatch(deferred);
     window.show();
     QCoreApplication::processEvents();
     const double shown = NowMs();
@@ -115,7 +135,7 @@ int Child(int argc, char** argv) {
         return 1;
     }
     const double switched = NowMs();
-    std::printf("%.3f %.3f %.3f %.3f\n", shown, started, chosen, switched);
+    std::printf("%.3f %.3f %.3f %.3f %.3f\n", shown, timerWatch.fired, started, chosen, switched);
     std::fflush(stdout);
     window.close();
     return 0;
@@ -183,7 +203,7 @@ int main(int argc, char** argv) {
     UseUser(root);
     if (!QFile::exists(root + QStringLiteral("registry.reg")) && !MakeFarms(root)) return 1;
 
-    std::vector<double> start, shownMs, switchMs;
+    std::vector<double> start, shownMs, waitMs, openMs, workMs, switchMs;
     for (int r = 0; r <= runs; ++r) {
         int out[2];
         if (::pipe(out) != 0) return 1;
@@ -205,19 +225,26 @@ int main(int argc, char** argv) {
         ::close(out[0]);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        double shown = 0, started = 0, chosen = 0, switched = 0;
+        double shown = 0, fired = 0, started = 0, chosen = 0, switched = 0;
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            std::sscanf(text.c_str(), "%lf %lf %lf %lf", &shown, &started, &chosen, &switched) != 4) {
+            std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf", &shown, &fired, &started, &chosen, &switched) != 5 ||
+            fired < shown || started < fired) {
             std::fprintf(stderr, "bench_start: the program's run failed\n");
             return 1;
         }
         if (r == 0) continue;  // the first run warms the caches
         start.push_back(started - spawned);
         shownMs.push_back(shown - spawned);
+        waitMs.push_back(fired - shown);
+        openMs.push_back(started - fired);
+        workMs.push_back((shown - spawned) + (started - fired));
         switchMs.push_back(switched - chosen);
     }
     Print("start (overview painted)", start);
-    Print("  window shown, still empty", shownMs);
+    Print("  process to window shown", shownMs);
+    Print("  fixed wait (deferred)", waitMs);
+    Print("  site open to overview", openMs);
+    Print("start without the wait", workMs);
     Print("switch to Demo2", switchMs);
 
     if (!keep) QDir(root).removeRecursively();

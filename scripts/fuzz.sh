@@ -16,6 +16,10 @@ for a in "$@"; do
   esac
 done
 lock=/tmp/faldmark-build.lock
+if ! command -v clang++-14 > /dev/null; then
+  echo "scripts/fuzz.sh needs clang 14 and its fuzzer runtime: apt-get install $(tr "\n" " " < scripts/packages-fuzz.txt)" >&2
+  exit 1
+fi
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \

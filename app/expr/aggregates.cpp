@@ -1,6 +1,7 @@
 #include "expr/aggregates.h"
 
 #include "expr/evalstate.h"
+#include "expr/seriesnodes.h"
 
 namespace faldmark {
 
@@ -10,7 +11,8 @@ float TExprTotal::EvalFirst(uint8_t& valid) {
     float total = 0;
     const auto add = [&](float v) { total += v; };
     bool any = TakeIfValid(kFirst, in, add);
-    for (int32_t r = 1; r < rows; ++r) any |= TakeIfValid(r, in, add);
+    const auto direct = TExprSeries::WindowOf(*Args[0]);
+    for (int32_t r = 1; r < rows; ++r) any |= TakeIfValid(direct, r, in, add);
     return Result(total, any, valid);
 }
 
@@ -19,10 +21,11 @@ float TExprAve::EvalFirst(uint8_t& valid) {
     const int32_t rows = WindowRows();
     uint8_t setUp = in;
     Args[0]->EvalFirst(setUp);
+    const auto direct = TExprSeries::WindowOf(*Args[0]);
     float sum = 0;
     int32_t count = 0;
     for (int32_t r = 0; r < rows; ++r)
-        TakeIfValid(r, in, [&](float v) {
+        TakeIfValid(direct, r, in, [&](float v) {
             sum += v;
             ++count;
         });
@@ -38,6 +41,15 @@ float Extreme(TExpr& arg, int32_t rows, uint8_t in, bool& any, Better better) {
     uint8_t flag = in;
     float m = arg.EvalFirst(flag);
     any = flag != 0;
+    if (const auto direct = TExprSeries::WindowOf(arg)) {
+        for (int32_t r = rows - 1; r >= 0; --r) {
+            float v;
+            if (!direct->Read(r, v)) continue;
+            if (!any || better(v, m)) m = v;
+            any = true;
+        }
+        return m;
+    }
     for (int32_t r = rows - 1; r >= 0; --r) {
         flag = in;
         const float v = arg.EvalAt(r, flag);
@@ -67,9 +79,10 @@ float TExprLast::EvalFirst(uint8_t& valid) {
     const int32_t rows = WindowRows();
     uint8_t setUp = in;
     Args[0]->EvalFirst(setUp);
+    const auto direct = TExprSeries::WindowOf(*Args[0]);
     float last = Stored;
     bool any = false;
-    for (int32_t r = 0; r < rows; ++r) any |= TakeIfValid(r, in, [&](float v) { last = v; });
+    for (int32_t r = 0; r < rows; ++r) any |= TakeIfValid(direct, r, in, [&](float v) { last = v; });
     return Result(last, any, valid);
 }
 
@@ -79,10 +92,11 @@ float TExprRunTime::EvalFirst(uint8_t& valid) {
     const double interval = State.ReportInterval;
     uint8_t setUp = in;
     Args[0]->EvalFirst(setUp);
+    const auto direct = TExprSeries::WindowOf(*Args[0]);
     float seconds = 0;
     bool any = false;
     for (int32_t r = 0; r < rows; ++r)
-        any |= TakeIfValid(r, in, [&](float v) {
+        any |= TakeIfValid(direct, r, in, [&](float v) {
             if (v > 0) seconds = static_cast<float>(seconds + v * interval / 100.0);
         });
     return Result(seconds / 3600.0f, any, valid);

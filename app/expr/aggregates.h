@@ -11,7 +11,10 @@
 // the result in Stored, which every EvalAt returns.
 #pragma once
 
+#include <optional>
+
 #include "expr/expr.h"
+#include "expr/seriesnodes.h"
 
 namespace faldmark {
 
@@ -35,6 +38,16 @@ protected:
         const float v = ArgValue(0, row, flag);
         if (flag) take(v);
         return flag != 0;
+    }
+    // The same for rows after arg 0's EvalFirst: a plain or counter series
+    // (`direct`) is read from its arrays, any other node through EvalAt.
+    template <class Take>
+    bool TakeIfValid(const std::optional<TSeriesWindow>& direct, int32_t row, uint8_t in, Take&& take) {
+        if (!direct) return TakeIfValid(row, in, take);
+        float v;
+        if (!direct->Read(row, v)) return false;
+        take(v);
+        return true;
     }
     // Sets Stored and its validity, and the caller's flag from it.
     float Result(float value, bool anyValid, uint8_t& valid) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <typeinfo>
 
 #include "expr/evalstate.h"
 #include "expr/exprerror.h"
@@ -26,6 +27,15 @@ void TExprSeries::FixOffset() {
     int64_t offset = rows - int64_t{State.NumDays} * 96;
     Offset = static_cast<int32_t>(std::clamp<int64_t>(offset, std::numeric_limits<int32_t>::min(),
                                                       std::numeric_limits<int32_t>::max()));
+}
+
+std::optional<TSeriesWindow> TExprSeries::WindowOf(const TExpr& node) {
+    const std::type_info& type = typeid(node);
+    if (type != typeid(TExprSeries) && type != typeid(TExprRSeries)) return std::nullopt;
+    const auto& series = static_cast<const TExprSeries&>(node);
+    if (!series.Series) return TSeriesWindow(nullptr, nullptr, 0, 0);
+    return TSeriesWindow(series.Series->Values.data(), series.Series->Flags.data(),
+                         static_cast<int64_t>(series.Series->Values.size()), series.Offset);
 }
 
 bool TExprSeries::HasRow(int64_t index) const {

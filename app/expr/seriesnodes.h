@@ -3,12 +3,36 @@
 // translated through a lookup table of the site ("%").
 #pragma once
 
+#include <optional>
+
 #include "expr/expr.h"
 
 namespace faldmark {
 
 class TDataSeries;
 class TExprTable;
+
+// The rows of a series node's window as its EvalAt reads them, for a caller
+// that walks every row of a window: no call per row.
+class TSeriesWindow {
+public:
+    TSeriesWindow(const float* values, const uint8_t* flags, int64_t size, int64_t offset)
+        : values_(values), flags_(flags), size_(size), offset_(offset) {}
+    // True when row `row` of the window holds a logged value (its flag is
+    // 1), which `value` then receives; a row outside the arrays holds none.
+    bool Read(int32_t row, float& value) const {
+        const int64_t i = offset_ + row;
+        if (i < 0 || i >= size_ || flags_[i] != 1) return false;
+        value = values_[i];
+        return true;
+    }
+
+private:
+    const float* values_;
+    const uint8_t* flags_;
+    int64_t size_;
+    int64_t offset_;
+};
 
 class TExprSeries : public TExpr {
 public:
@@ -17,6 +41,10 @@ public:
     float EvalFirst(uint8_t& valid) override;
     float EvalAt(int32_t row, uint8_t& valid) override;
     void Bind(TExprAirspace& owner) override;
+    // The window fixed by the last EvalFirst when `node` is a plain or a
+    // counter series (whose EvalAt only reads its row); nothing for any
+    // other node.
+    static std::optional<TSeriesWindow> WindowOf(const TExpr& node);
 
     std::string SeriesName;
     TDataSeries* Series = nullptr;  // the airspace's series, not owned

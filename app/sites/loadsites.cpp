@@ -119,10 +119,16 @@ TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry
         }
     }
 
+    // Mostly nothing was dropped: one look at the drop folder for all sites
+    // instead of one per site.
+    const QString dropFolder = !folders.DropFolder.isEmpty() && DirectoryExists(folders.DropFolder) &&
+                                       !FindFiles(WithSlash(folders.DropFolder), QStringLiteral("*")).isEmpty()
+                                   ? folders.DropFolder
+                                   : QString();
     TSiteList sites;
     for (const QString& name : names) {
         try {
-            sites.push_back(std::make_unique<TRegSite>(name, folders.DropFolder, registry, siteIds));
+            sites.push_back(std::make_unique<TRegSite>(name, dropFolder, registry, siteIds));
         } catch (const ESiteFolderMissing& e) {
             ReportOncePerRun(e.Message());
         } catch (const Error& e) {

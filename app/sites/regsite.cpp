@@ -41,10 +41,11 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
 
     const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
     SiteVersion = -1;
-    if (QFileInfo::exists(siteIni)) {
+    const QFileInfo siteIniInfo(siteIni);  // one look for both questions
+    if (siteIniInfo.exists()) {
         bool onlySiteID = false;
         try {
-            if (QFileInfo(siteIni).isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
+            if (siteIniInfo.isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
             TIniFile ini(siteIni);
             SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
             ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
