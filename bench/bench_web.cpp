@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,8 +99,8 @@ Figures Time(int port, const std::string& target, int repeats) {
         const HttpAnswer a = Get(port, target);
         const double ms = Ms(t0);
         if (a.status != 200) {
-            std::fprintf(stderr, "%s: status %d\n%s\n", target.c_str(), a.status, a.body.substr(0, 300).c_str());
-            std::exit(1);
+            // Thrown, not exit(): the server is stopped on the way out.
+            throw std::runtime_error(target + ": status " + std::to_string(a.status) + "\n" + a.body.substr(0, 300));
         }
         if (i == 0) f.first = ms;
         else f.rest.push_back(ms);
@@ -115,6 +116,9 @@ void Print(const char* what, const Figures& f, double goal) {
 }
 
 }  // namespace
+
+// Runs the measurements against a server it starts; throws when a page fails.
+int Serve(const std::string& registry, const std::string& folder);
 
 int main(int argc, char** argv) {
     const std::string folder =
@@ -138,6 +142,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    try {
+        return Serve(registry, folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+int Serve(const std::string& registry, const std::string& folder) {
     WebProcess server(registry, folder + "home", {"--listen", "127.0.0.1:0"});
     const int port = server.port();
     std::printf("faldmark-web on 127.0.0.1:%d, %d houses, %d days; %d requests each\n", port, kHouses, kDays, repeats);
