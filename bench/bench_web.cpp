@@ -118,7 +118,7 @@ void Print(const char* what, const Figures& f, double goal) {
 }  // namespace
 
 // Runs the measurements against a server it starts; throws when a page fails.
-int Serve(const std::string& registry, const std::string& folder);
+int Serve(const std::string& registry, const std::string& folder, int repeats);
 
 int main(int argc, char** argv) {
     const std::string folder =
@@ -143,14 +143,14 @@ int main(int argc, char** argv) {
     }
 
     try {
-        return Serve(registry, folder);
+        return Serve(registry, folder, repeats);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
 }
 
-int Serve(const std::string& registry, const std::string& folder) {
+int Serve(const std::string& registry, const std::string& folder, int repeats) {
     WebProcess server(registry, folder + "home", {"--listen", "127.0.0.1:0"});
     const int port = server.port();
     std::printf("faldmark-web on 127.0.0.1:%d, %d houses, %d days; %d requests each\n", port, kHouses, kDays, repeats);

@@ -59,7 +59,8 @@ TEST(WebBadRequests, AreRefusedWithA4xxAndChangeNothing) {
         {"encoded slash", GetLine("/site/Demo1%2FH1/"), 400},
         {"encoded backslash", GetLine("/site/..%5C..%5Cetc/"), 400},
         {"encoded NUL", GetLine("/site/Demo1%00/"), 400},
-        {"bad escape", GetLine("/site/Demo%G1/"), 400},
+        // Qt keeps a stray "%" as text: a name no site has.
+        {"bad escape", GetLine("/site/Demo%G1/"), 404},
         {"invalid UTF-8", GetLine("/site/%FF%FE/"), 400},
         {"parameter twice", GetLine(chart + group + "?days=1&days=2"), 400},
         {"over-long URL", GetLine("/site/" + std::string(3000, 'a') + "/"), 414},
@@ -77,7 +78,7 @@ TEST(WebBadRequests, AreRefusedWithA4xxAndChangeNothing) {
     }
     // Still serving, and nothing of the farm or the settings changed.
     EXPECT_EQ(Get(server.port(), "/").status, 200);
-    EXPECT_EQ(farm.Snapshot(), before);
+    EXPECT_EQ(Differences(farm.Snapshot(), before), std::vector<std::string>{});
 }
 
 }  // namespace

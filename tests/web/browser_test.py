@@ -135,12 +135,12 @@ def browse(driver, base, env, cli, demo, shots, downloads):
     first_group.click()
     wait.until(EC.presence_of_element_located((By.CSS_SELECTOR, "section.chart svg")))
     before = driver.find_element(By.CSS_SELECTOR, "p.note").text
-    check(before.startswith("2025-03-25 to 2025-03-31"), "chart range: " + before)
+    check(before.startswith("2025-03-26 to 2025-04-01"), "chart range: " + before)
     driver.save_screenshot(os.path.join(shots, "chart-360.png"))
     driver.find_element(By.PARTIAL_LINK_TEXT, "‹ day").click()
     wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "p.note").text != before)
     after = driver.find_element(By.CSS_SELECTOR, "p.note").text
-    check(after.startswith("2025-03-24 to 2025-03-30"), "paged chart range: " + after)
+    check(after.startswith("2025-03-25 to 2025-03-31"), "paged chart range: " + after)
     check(len(driver.find_elements(By.CSS_SELECTOR, "section.chart svg")) == 1, "no chart after paging")
 
 

@@ -78,6 +78,17 @@ private:
     std::string farm_;
 };
 
+// The files whose stamps differ between two snapshots, or that only one has.
+inline std::vector<std::string> Differences(const std::map<std::string, std::string>& a,
+                                            const std::map<std::string, std::string>& b) {
+    std::vector<std::string> changed;
+    for (const auto& [file, stamp] : a)
+        if (!b.count(file) || b.at(file) != stamp) changed.push_back(file);
+    for (const auto& [file, stamp] : b)
+        if (!a.count(file)) changed.push_back(file + " (gone)");
+    return changed;
+}
+
 // Lines of comma text.
 inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
