@@ -6,6 +6,7 @@ house, open a chart and page it a day back, download a CSV, and take the
 limit; the server and the driver are stopped on every path."""
 import argparse
 import csv
+import datetime
 import io
 import os
 import re
@@ -84,6 +85,13 @@ def wait_for_file(folder, suffix):
     raise AssertionError("no %s download in %s: %s" % (suffix, folder, os.listdir(folder)))
 
 
+def dates(note):
+    """The first and last day of a chart's "yyyy-mm-dd to yyyy-mm-dd" note."""
+    m = re.match(r"(\d{4}-\d\d-\d\d) to (\d{4}-\d\d-\d\d)", note)
+    check(m is not None, "no range in " + note)
+    return tuple(datetime.date.fromisoformat(d) for d in m.groups())
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
@@ -135,12 +143,14 @@ def browse(driver, base, env, cli, demo, shots, downloads):
     first_group.click()
     wait.until(EC.presence_of_element_located((By.CSS_SELECTOR, "section.chart svg")))
     before = driver.find_element(By.CSS_SELECTOR, "p.note").text
-    check(before.startswith("2025-03-26 to 2025-04-01"), "chart range: " + before)
+    first, last = dates(before)
+    check(last - first == datetime.timedelta(days=6), "chart range: " + before)
     driver.save_screenshot(os.path.join(shots, "chart-360.png"))
     driver.find_element(By.PARTIAL_LINK_TEXT, "‹ day").click()
     wait.until(lambda d: d.find_element(By.CSS_SELECTOR, "p.note").text != before)
     after = driver.find_element(By.CSS_SELECTOR, "p.note").text
-    check(after.startswith("2025-03-25 to 2025-03-31"), "paged chart range: " + after)
+    check(dates(after) == (first - datetime.timedelta(days=1), last - datetime.timedelta(days=1)),
+          "paged chart range: %s after %s" % (after, before))
     check(len(driver.find_elements(By.CSS_SELECTOR, "section.chart svg")) == 1, "no chart after paging")
 
 

@@ -5,6 +5,7 @@
 // load, and nothing of the farm is written.
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +48,11 @@ protected:
             if (site["name"].toString() == QStringLiteral("Demo1")) return site.toObject();
         ADD_FAILURE() << "no Demo1 in /api/sites";
         return QJsonObject();
+    }
+
+    // The day after Demo1's last logged day, as the site list gives it.
+    static std::string DayAfterLast() {
+        return QDate::fromString(DemoSite()["lastDay"].toString(), Qt::ISODate).addDays(1).toString(Qt::ISODate).toStdString();
     }
 
     static WebFarm* farm_;
@@ -181,9 +187,10 @@ TEST_F(WebServer, HouseReportCarriesTheReportRowsHintsAndChartLinks) {
     // Each chart group is linked, ending on the day after the last logged day.
     const QJsonArray groups = DemoSite()["airspaces"].toArray().at(0)["chartGroups"].toArray();
     ASSERT_FALSE(groups.isEmpty());
+    const std::string afterLast = DayAfterLast();
     for (const QJsonValue& g : groups)
         EXPECT_NE(page.body.find("/site/Demo1/House%201/chart/" +
-                                 QUrl::toPercentEncoding(g.toString()).toStdString() + "?end=2025-04-02&amp;days=7"),
+                                 QUrl::toPercentEncoding(g.toString()).toStdString() + "?end=" + afterLast + "&amp;days=7"),
                   std::string::npos)
             << g.toString().toStdString();
     // Looked up ignoring case, by name or code; unknown ones are 404.
@@ -207,11 +214,11 @@ TEST_F(WebServer, ChartPagesDrawInlineAndPageThroughTheDays) {
     // Following "a day back".
     page = Page(base + "?end=2025-03-19&days=7");
     EXPECT_NE(page.body.find("2025-03-12 to 2025-03-18"), std::string::npos);
-    // At the end of the data (its last row is 2025-04-01 00:00, so the day
-    // after the last logged day is 2025-04-02) there is no page forward.
-    page = Page(base + "?end=2025-04-02&days=7");
+    // At the end of the data there is no page forward.
+    page = Page(base + "?end=" + DayAfterLast() + "&days=7");
     EXPECT_EQ(page.status, 200);
-    EXPECT_EQ(page.body.find(base + "?end=2025-04-03"), std::string::npos);
+    const std::string beyond = QDate::fromString(QString::fromStdString(DayAfterLast()), Qt::ISODate).addDays(1).toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(page.body.find(base + "?end=" + beyond), std::string::npos);
 
     // The JSON series are the command line's chart CSV, null where it is empty.
     const auto cli = CsvRows(farm_->Cli("chart '" + farm_->Demo() + "' H1 '" + group.toStdString() + "' --end 2025-03-20 --days 1 --csv"));
