@@ -14,7 +14,6 @@
 
 #include "clirun.h"
 #include "tempdir.h"
-#include "util/commatext.h"
 
 inline constexpr const char* kMarkupSite = "Barn <i>%2F&x";
 
@@ -89,14 +88,30 @@ inline std::vector<std::string> Differences(const std::map<std::string, std::str
     return changed;
 }
 
-// Lines of comma text.
+// Lines of CSV: fields split at commas only ("2025-03-19 00:15" is one
+// field), a field in double quotes taken whole.
 inline std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        rows.push_back(rillog::SplitCommaText(line));
+        std::vector<std::string> fields(1);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                fields.emplace_back();
+            } else {
+                fields.back() += c;
+            }
+        }
+        rows.push_back(fields);
     }
     return rows;
 }
