@@ -46,15 +46,8 @@ protected:
         server_ = std::make_unique<dltest::Server>(tree_.Root());
         ASSERT_GT(server_->Port(), 0);
         tree_.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server_->Host() + QStringLiteral(",/qk,1")});
-        TIniReg settings(QStringLiteral("Settings"));
-        settings.WriteString(QStringLiteral("IndexServers"), server_->Host());
-        settings.WriteString(QStringLiteral("MainHost"), server_->Host());
-        settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(server_->Host()));
-        settings.WriteString(QStringLiteral("MainLogDir"), Base());
-        settings.WriteString(QStringLiteral("UserN"), QStringLiteral("DemoUser"));
-        settings.WriteString(QStringLiteral("UserP"), kPassword);
-        settings.WriteInteger(QStringLiteral("Diag"), 1);
-        settings.WriteInteger(QStringLiteral("HTTPGetRetries"), 0);
+        dltest::WriteDownloadSettings(server_->Host(), Base(), QStringLiteral("DemoUser"), kPassword);
+        TIniReg(QStringLiteral("Settings")).WriteInteger(QStringLiteral("Diag"), 1);
     }
     void TearDown() override { unsetenv("FALDMARK_REGISTRY"); }
     // The server again, with other rules; the settings follow its port.
@@ -63,10 +56,7 @@ protected:
         server_ = std::make_unique<dltest::Server>(tree_.Root(), extra);
         ASSERT_GT(server_->Port(), 0);
         tree_.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server_->Host() + QStringLiteral(",/qk,1")});
-        TIniReg settings(QStringLiteral("Settings"));
-        settings.WriteString(QStringLiteral("IndexServers"), server_->Host());
-        settings.WriteString(QStringLiteral("MainHost"), server_->Host());
-        settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(server_->Host()));
+        dltest::WriteServerSettings(server_->Host());
         QFile::remove(Base() + QStringLiteral("tovan.dat"));
     }
     // faldmark-cli download started in the background, as cron starts it.

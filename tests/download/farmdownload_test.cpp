@@ -12,7 +12,6 @@
 #include "clirun.h"
 #include "download/ftpbyhttp.h"
 #include "download/servername.h"
-#include "platform/inireg.h"
 #include "serverfixture.h"
 
 using namespace faldmark;
@@ -51,14 +50,7 @@ struct Farm {
         const CliRun added = Cli(dir, "sites add '" + Base().toStdString() + "Demo1'", true);
         ASSERT_EQ(added.status, 0) << added.err;
         setenv("FALDMARK_REGISTRY", dir.file("registry.reg").c_str(), 1);
-        TIniReg settings(QStringLiteral("Settings"));
-        settings.WriteString(QStringLiteral("IndexServers"), host);
-        settings.WriteString(QStringLiteral("MainHost"), host);
-        settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(host));
-        settings.WriteString(QStringLiteral("MainLogDir"), Base());
-        settings.WriteString(QStringLiteral("UserN"), QLatin1String(kUser));
-        settings.WriteString(QStringLiteral("UserP"), QLatin1String(kPassword));
-        settings.WriteInteger(QStringLiteral("HTTPGetRetries"), 0);
+        dltest::WriteDownloadSettings(host, Base(), QLatin1String(kUser), QLatin1String(kPassword));
         unsetenv("FALDMARK_REGISTRY");
     }
     CliRun Run(const std::string& args) const { return Cli(dir, args, true); }

@@ -16,6 +16,7 @@
 
 #include "download/accessfile.h"
 #include "download/servername.h"
+#include "platform/inireg.h"
 #include "platform/encr.h"
 #include "tempdir.h"
 
@@ -28,6 +29,25 @@ inline QCoreApplication& App() {
     static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)app;
     return *QCoreApplication::instance();
+}
+
+// The settings a download run reads from the settings file that
+// FALDMARK_REGISTRY names: host as index server, main host and report
+// address; with a main logging directory, also the user and no retries.
+inline void WriteServerSettings(const QString& host) {
+    faldmark::TIniReg settings(QStringLiteral("Settings"));
+    settings.WriteString(QStringLiteral("IndexServers"), host);
+    settings.WriteString(QStringLiteral("MainHost"), host);
+    settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(host));
+}
+inline void WriteDownloadSettings(const QString& host, const QString& mainLogDir, const QString& user,
+                                  const QString& password) {
+    WriteServerSettings(host);
+    faldmark::TIniReg settings(QStringLiteral("Settings"));
+    settings.WriteString(QStringLiteral("MainLogDir"), mainLogDir);
+    settings.WriteString(QStringLiteral("UserN"), user);
+    settings.WriteString(QStringLiteral("UserP"), password);
+    settings.WriteInteger(QStringLiteral("HTTPGetRetries"), 0);
 }
 
 // The test server on a free loopback port, stopped (stdin closed) when this goes.

@@ -14,7 +14,6 @@
 
 #include "clirun.h"
 #include "download/servername.h"
-#include "platform/inireg.h"
 #include "serverfixture.h"
 
 using namespace faldmark;
@@ -65,14 +64,7 @@ public:
         const CliRun added = Run("sites add '" + Folder().toStdString() + "'");
         made_ = added.status == 0 && server_->Port() > 0;
         setenv("FALDMARK_REGISTRY", dir_.file("registry.reg").c_str(), 1);
-        TIniReg settings(QStringLiteral("Settings"));
-        settings.WriteString(QStringLiteral("IndexServers"), server_->Host());
-        settings.WriteString(QStringLiteral("MainHost"), server_->Host());
-        settings.WriteString(QStringLiteral("ReportURL"), QStringLiteral("http://%1/qk_report.php").arg(server_->Host()));
-        settings.WriteString(QStringLiteral("MainLogDir"), Base());
-        settings.WriteString(QStringLiteral("UserN"), QStringLiteral("DemoUser"));
-        settings.WriteString(QStringLiteral("UserP"), QLatin1String(kPassword));
-        settings.WriteInteger(QStringLiteral("HTTPGetRetries"), 0);
+        dltest::WriteDownloadSettings(server_->Host(), Base(), QStringLiteral("DemoUser"), QLatin1String(kPassword));
         unsetenv("FALDMARK_REGISTRY");
     }
     bool Made() const { return made_; }

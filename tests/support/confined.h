@@ -12,8 +12,6 @@
 // it skip otherwise).
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "clirun.h"
@@ -37,21 +35,13 @@ inline CliRun CliConfined(const TempDir& dir, const std::string& script, const s
                           bool privateMounts, bool ownHome = false) {
     const std::string scriptFile = dir.Write("confine.sh", script);
     const std::string errFile = dir.file("stderr.txt"), statusFile = dir.file("status.txt");
-    std::string env = "FALDMARK_REGISTRY='" + dir.file("registry.reg") + "' ";
-    if (ownHome)
-        env += "HOME='" + dir.file("home") + "' XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CONFIG_DIRS= XDG_DATA_DIRS= ";
+    const std::string env = CliEnvironment(dir, ownHome);
     const std::string runner = privateMounts ? "unshare -rm sh " : "sh ";
     // Messages go through cat into the file, the status into its own file.
     const std::string cmd = "{ { " + env + runner + "'" + scriptFile + "' '" FALDMARK_CLI "' " + args +
                             " 2>&1 1>&3 3>&-; echo $? > '" + statusFile + "'; } | cat > '" + errFile +
                             "'; } 3>&1; exit $(cat '" + statusFile + "')";
-    CliRun r;
-    r.out = RunShell(cmd, &r.status);
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return RunCapturingMessages(cmd, errFile);
 }
 
 // A script line that limits every file the command writes to blocks of 512
