@@ -1,11 +1,13 @@
 #!/bin/sh
 # The manual pages of the build folder $1 say everything the programs' own
-# --help says: every usage line, every command and option with all its words,
-# and each one's description.  The pages are made from --help by help2man; a
+# --help says (also those of the programs named after $1, such as
+# faldmark-web): every usage line, every command and option with all its
+# words, and each one's description.  The pages are made from --help by help2man; a
 # page that was not made again, or a help text laid out so that help2man
 # drops or garbles part of it, fails here.
 set -eu
 build=$1
+shift
 export LC_ALL=C MANWIDTH=1000
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -15,7 +17,7 @@ fail() { echo "manpages: $*" >&2; failures=$((failures + 1)); }
 # One line of text with every run of blanks made one blank.
 squeeze() { tr -s ' \n\t' '   ' | sed 's/^ //; s/ $//'; }
 
-for program in faldmark-cli faldmark rillog; do
+for program in faldmark-cli faldmark rillog "$@"; do
   page="$build/packaging/$program.1.gz"
   [ -f "$page" ] || { fail "no manual page $page"; continue; }
   man --nh --nj -l "$page" 2> "$scratch/man.err" | squeeze > "$scratch/page"

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Builds the Debian packages from the build folder $1 (version $2) with
+# Builds the Debian packages from the build folder $1 (version $2; $3 "web"
+# when the build makes the web server, whose program, manual page and user
+# unit are then expected too) with
 # packaging/make-debs.sh, checks what each declares and holds, unpacks them
 # into a scratch root and runs the programs found there: they must start with
 # the librillog of the package and tell version $2.  Where lintian is
@@ -7,6 +9,7 @@
 set -eu
 build=$1
 version=$2
+with_web=${3:-}
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -80,6 +83,28 @@ for file in usr/bin/faldmark usr/bin/faldmark-cli usr/bin/rillog usr/include/ril
 done
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$root/usr/share/applications/faldmark.desktop"; fi
 
+if [ "$with_web" = web ]; then
+  unit=usr/lib/systemd/user/faldmark-web.service
+  for file in usr/bin/faldmark-web usr/share/man/man1/faldmark-web.1.gz $unit; do
+    [ -e "$root/$file" ] || fail "$file is not in the packages"
+  done
+  grep -qx 'ExecStart=/usr/bin/faldmark-web' "$root/$unit" || fail "$unit does not start /usr/bin/faldmark-web"
+  grep -qx 'WantedBy=default.target' "$root/$unit" || fail "$unit is not started with the user's session"
+  # systemd checks the unit as the user's service manager would load it,
+  # started from the unpacked program; any complaint fails.
+  if command -v systemd-analyze > /dev/null; then
+    mkdir -p "$scratch/unit" "$scratch/runtime"
+    chmod 0700 "$scratch/runtime"
+    sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$root/$unit" > "$scratch/unit/faldmark-web.service"
+    XDG_RUNTIME_DIR="$scratch/runtime" systemd-analyze verify --user --man=no "$scratch/unit/faldmark-web.service" \
+      > "$scratch/verify.log" 2>&1 || { cat "$scratch/verify.log"; fail "systemd-analyze verify failed on $unit"; }
+    [ -s "$scratch/verify.log" ] && { cat "$scratch/verify.log"; fail "systemd-analyze complains about $unit"; }
+    echo "$unit: systemd-analyze verify found nothing to complain about"
+  else
+    echo "systemd-analyze is not installed: $unit was not checked by it"
+  fi
+fi
+
 # The programs find the package's library by their run path, without help
 # from the environment; --help and --version need no display.
 unset LD_LIBRARY_PATH DISPLAY WAYLAND_DISPLAY
@@ -93,6 +118,11 @@ for program in faldmark-cli faldmark rillog; do
   echo "$out" | grep -q "^librillog ." || fail "$program --version did not tell the library's version"
   "$root/usr/bin/$program" --help | grep -q "^Usage: $program " || fail "$program --help has no usage line"
 done
+if [ "$with_web" = web ]; then
+  out=$("$root/usr/bin/faldmark-web" --version) || fail "faldmark-web --version failed"
+  echo "$out" | grep -q "^faldmark-web $version" || fail "faldmark-web --version did not tell $version"
+  "$root/usr/bin/faldmark-web" --help | grep -q "^Usage: faldmark-web " || fail "faldmark-web --help has no usage line"
+fi
 [ ! -e "$FALDMARK_REGISTRY" ] || fail "--help or --version wrote a settings file"
 
 if command -v lintian > /dev/null; then
