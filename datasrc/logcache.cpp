@@ -45,6 +45,16 @@ void LoadLogCache(const std::string& path, bool secondStamp, TLogDescrList& cach
 }
 
 bool SaveLogCache(const std::string& path, bool secondStamp, const TLogDescrList& files) {
+    std::string text = std::string(kStampKey) + "," + StampName(secondStamp) + "\n";
+    for (const auto& d : files) {
+        text += JoinCommaText({d->name, FormatGeneral(d->start), FormatGeneral(d->end), std::to_string(d->fileTime)});
+        text += '\n';
+    }
+    // Mostly nothing changed since the last open: leave the file alone, so
+    // that a reader of an unchanged folder writes nothing.
+    std::string old;
+    if (ReadFileBytes(path, old) && old == text) return true;
+
     // Written beside and renamed over the old file: a reader never sees half
     // a cache.
     std::string temp = path + ".tmp";
@@ -56,14 +66,7 @@ bool SaveLogCache(const std::string& path, bool secondStamp, const TLogDescrList
         std::remove(temp.c_str());
         return false;
     }
-    const std::string stampLine = std::string(kStampKey) + "," + StampName(secondStamp) + "\n";
-    bool ok = std::fwrite(stampLine.data(), 1, stampLine.size(), f) == stampLine.size();
-    for (const auto& d : files) {
-        std::string line = JoinCommaText(
-            {d->name, FormatGeneral(d->start), FormatGeneral(d->end), std::to_string(d->fileTime)});
-        line += '\n';
-        ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     ok = std::fclose(f) == 0 && ok;
     if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
     std::remove(temp.c_str());

@@ -159,6 +159,25 @@ TEST_F(Log1Source, SeriesFollowTheSiteAndTheSpanTheFiles) {
     EXPECT_EQ(cache.rfind("TimeStamp,first\na.qkd,", 0), 0u);
 }
 
+TEST_F(Log1Source, AnUnchangedFolderIsReadWithoutWritingItsCacheAgain) {
+    WriteSite(dir);
+    WriteLog(dir, "a.qkd", kT0, 61, 60, Counting);
+    ASSERT_TRUE(Open(dir));
+    struct stat first {};
+    ASSERT_EQ(stat(dir.file("qklogd.dat").c_str(), &first), 0);
+    // A reader that only looks (the web view) leaves the folder as it was.
+    ASSERT_TRUE(Open(dir));
+    struct stat again {};
+    ASSERT_EQ(stat(dir.file("qklogd.dat").c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino);
+    EXPECT_EQ(again.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+    // A new file changes the cache, which is then written.
+    WriteLog(dir, "b.qkd", kT0 + 7200, 61, 60, Counting);
+    ASSERT_TRUE(Open(dir));
+    const std::string cache = ReadText(dir.file("qklogd.dat"));
+    EXPECT_EQ(std::count(cache.begin(), cache.end(), '\n'), 3);
+}
+
 TEST_F(Log1Source, EachRowTakesTheNearestSampleWithEngineeringValues) {
     WriteSite(dir);
     WriteLog(dir, "a.qkd", kT0, 121, 60, Counting);  // rows 0..120, one a minute

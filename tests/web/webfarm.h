@@ -1,7 +1,8 @@
 // The farm the web tests serve: the generated demo farm (Demo1, 90 days to
 // 2025-04-01) registered in a settings file of the test's own, beside a
 // site whose folder holds only its site.ini (no data yet), one whose folder
-// is gone, and one whose name holds markup and a percent sign.
+// is gone, and one whose name holds markup and a percent sign.  Demo1 has
+// been read once by faldmark-cli, as a farm in use has.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,10 @@ public:
         std::filesystem::create_directories(dir_.path() + "home");
         Run(std::string(FARMGEN_CLI) + " demo '" + Demo() + "' --end 2025-04-01 > /dev/null");
         AddSite(Demo());
+        // A farm in use has been read before: the data library's cache of
+        // its log files' spans is there, and a reader of an unchanged farm
+        // leaves it alone.
+        Cli("overview Demo1 --period 1");
         for (const std::string& name : {std::string("Empty"), std::string("Gone"), std::string(kMarkupSite)}) {
             std::filesystem::create_directories(farm_ + name);
             std::filesystem::copy_file(Demo() + "/site.ini", farm_ + name + "/site.ini");
