@@ -24,8 +24,8 @@
 namespace {
 
 const char kUsage[] =
-    "usage: faldmark-web [--listen ADDRESS:PORT] [--tls-cert FILE --tls-key FILE]\n"
-    "       faldmark-web --set-password [--password-file FILE]\n"
+    "Usage: faldmark-web [--listen ADDRESS:PORT] [--tls-cert FILE --tls-key FILE]\n"
+    "  or:  faldmark-web --set-password [--password-file FILE]\n"
     "Serves the registered sites' overviews, reports and charts to a browser, read-only.\n"
     "  --listen ADDRESS:PORT  where to listen (127.0.0.1:8470 unless given; port 0: any free port).\n"
     "                         Any address but loopback needs a password set first.\n"
