@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "airspace/airspace.h"
+#include "benchhouses.h"
 #include "benchstats.h"
 #include "charts/chartframe.h"
 #include "charts/chartgroup.h"
@@ -98,19 +99,7 @@ std::string ManySeriesGroups() {
 }
 
 bool Generate(const std::string& folder) {
-    rillog::farmgen::TGenericParams p;
-    p.procId = "bench";
-    p.units = 1;
-    p.airspaces = 1;
-    p.sensors = 4;
-    p.sensorTypes = {rillog::Wendal1::stTs4C, rillog::Wendal1::stRhs5V};
-    p.outputs = 2;
-    p.onOff = 1;
-    p.messages = 4;
-    p.days = kDays;
-    p.interval = 60;
-    rillog::EncodeDate(2024, 1, 1, p.start);
-    auto farm = rillog::farmgen::BuildGenericFarm(p);
+    auto farm = rillog::farmgen::BuildGenericFarm(HouseFarmParams(1, kDays));
     if (!farm) return false;
     farm->siteKeys = {"Charts=Bench,Many10,Many100,Many1000"};
     // The main groups' [Chart Series] section last, so that the many
@@ -120,10 +109,7 @@ bool Generate(const std::string& folder) {
     const size_t series = charts.find("[Chart Series]");
     const size_t manyKeys = many.find("N0=");
     farm->moreIni = charts.substr(0, series) + many.substr(0, manyKeys) + charts.substr(series) + many.substr(manyKeys);
-    rillog::farmgen::TFileLayout layout;
-    layout.spanHours = 24;
-    layout.overlapHours = 2;
-    return rillog::farmgen::WriteFarm(*farm, folder, layout) == kDays;
+    return WriteHouseFarm(*farm, folder, kDays);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "airspace/airspace.h"
+#include "benchhouses.h"
 #include "benchstats.h"
 #include "airspace/overview.h"
 #include "expr/evalstate.h"
@@ -41,42 +42,13 @@ constexpr int kDays = 366;
 
 double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-// Airspace messages per house: M1 and M4 setpoints, M2 a water meter, M3 the
-// head count.  Sensors and outputs belong to the unit (U1S1, U1O1 ...).
-const char kColumns[] =
-    "[Report Columns]\n"
-    "Set=@AVE(#M1)[1,C]\n"
-    "SetLow=@MIN(#M1)[1,C]\n"
-    "SetHigh=@MAX(#M4)[1,C]\n"
-    "Water=@TOTAL(^#M2)[0,l]\n"
-    "Pigs=@LAST(#M3)[0]\n"
-    "Heads=@AVE(#M3)[0]\n"
-    "WaterPig=@DIV(@LAST(#M3),@TOTAL(^#M2))[3,l]\n"
-    "Warm=@RUNTIME(@GT(#M1,30))[1,h]\n"
-    "Out=@AVE(U1S1)[1,C]\n"
-    "Fan=@RUNTIME(U1O1)[1,h]\n";
-
 bool Generate(const std::string& folder) {
-    rillog::farmgen::TGenericParams p;
-    p.procId = "bench";
-    p.units = kHouses;
-    p.airspaces = 1;
-    p.sensors = 4;
-    p.sensorTypes = {rillog::Wendal1::stTs4C, rillog::Wendal1::stRhs5V};
-    p.outputs = 2;
-    p.onOff = 1;
-    p.messages = 4;
-    p.days = kDays;
-    p.interval = 60;
-    rillog::EncodeDate(2024, 1, 1, p.start);
+    const rillog::farmgen::TGenericParams p = HouseFarmParams(kHouses, kDays);
     auto farm = rillog::farmgen::BuildGenericFarm(p);
     if (!farm) return false;
-    farm->siteKeys = {"ReportCols=Set,SetLow,SetHigh,Water,Pigs,Heads,WaterPig,Warm,Out,Fan"};
-    farm->moreIni = kColumns;
-    rillog::farmgen::TFileLayout layout;
-    layout.spanHours = 24;
-    layout.overlapHours = 2;
-    if (rillog::farmgen::WriteFarm(*farm, folder, layout) != kDays) return false;
+    farm->siteKeys = {kHouseReportColumnsKey};
+    farm->moreIni = kHouseReportColumns;
+    if (!WriteHouseFarm(*farm, folder, kDays)) return false;
     // Every house's batch began 365 days before the last day.
     std::string user;
     for (const std::string& a : farm->airspaces)

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchhouses.h"
 #include "benchstats.h"
 #include "farms.h"
 #include "httpclient.h"
@@ -44,47 +45,22 @@ constexpr int kClients = 20;
 
 double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-const char kSiteIni[] =
-    "[Report Columns]\n"
-    "Set=@AVE(#M1)[1,C]\n"
-    "SetLow=@MIN(#M1)[1,C]\n"
-    "SetHigh=@MAX(#M4)[1,C]\n"
-    "Water=@TOTAL(^#M2)[0,l]\n"
-    "Pigs=@LAST(#M3)[0]\n"
-    "Heads=@AVE(#M3)[0]\n"
-    "WaterPig=@DIV(@LAST(#M3),@TOTAL(^#M2))[3,l]\n"
-    "Warm=@RUNTIME(@GT(#M1,30))[1,h]\n"
-    "Out=@AVE(U1S1)[1,C]\n"
-    "Fan=@RUNTIME(U1O1)[1,h]\n"
-    "[Climate]\n"
-    "Temps=Temperature,C,NoTitle,,60(Setpoint,Outside)\n"
-    "Fan=Fan,%,NoTitle,,40,0,105(Fan)\n"
-    "[Chart Series]\n"
-    "Setpoint=#M1[0,2,Left,4]\n"
-    "Outside=U1S1[0,1,Left,6]\n"
-    "Fan=U1O1[0,1,Left,3]\n";
+// The report columns and one chart group of two charts.
+const std::string kSiteIni = std::string(kHouseReportColumns) +
+                             "[Climate]\n"
+                             "Temps=Temperature,C,NoTitle,,60(Setpoint,Outside)\n"
+                             "Fan=Fan,%,NoTitle,,40,0,105(Fan)\n"
+                             "[Chart Series]\n"
+                             "Setpoint=#M1[0,2,Left,4]\n"
+                             "Outside=U1S1[0,1,Left,6]\n"
+                             "Fan=U1O1[0,1,Left,3]\n";
 
 bool Generate(const std::string& folder) {
-    rillog::farmgen::TGenericParams p;
-    p.procId = "bench";
-    p.units = kHouses;
-    p.airspaces = 1;
-    p.sensors = 4;
-    p.sensorTypes = {rillog::Wendal1::stTs4C, rillog::Wendal1::stRhs5V};
-    p.outputs = 2;
-    p.onOff = 1;
-    p.messages = 4;
-    p.days = kDays;
-    p.interval = 60;
-    rillog::EncodeDate(2024, 1, 1, p.start);
-    auto farm = rillog::farmgen::BuildGenericFarm(p);
+    auto farm = rillog::farmgen::BuildGenericFarm(HouseFarmParams(kHouses, kDays));
     if (!farm) return false;
-    farm->siteKeys = {"ReportCols=Set,SetLow,SetHigh,Water,Pigs,Heads,WaterPig,Warm,Out,Fan", "Charts=Climate"};
+    farm->siteKeys = {kHouseReportColumnsKey, "Charts=Climate"};
     farm->moreIni = kSiteIni;
-    rillog::farmgen::TFileLayout layout;
-    layout.spanHours = 24;
-    layout.overlapHours = 2;
-    return rillog::farmgen::WriteFarm(*farm, folder, layout) == kDays;
+    return WriteHouseFarm(*farm, folder, kDays);
 }
 
 struct Figures {

@@ -23,8 +23,10 @@ namespace faldmark::web {
 
 namespace {
 
-// Drawn at a desktop window's size; the page scales it to the screen.
-const QSize kChartSize(1000, 640);
+// Drawn at the narrowest size the chart layout keeps whole (title, date
+// label and legend apart); the page scales the drawing to the screen, so a
+// phone shows its labels at about half their size, not a third.
+const QSize kChartSize(640, 560);
 // A day of one-minute rows for a year: more is no page to wait for.
 constexpr double kMaxExportRows = 525600;
 

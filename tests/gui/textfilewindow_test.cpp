@@ -124,7 +124,8 @@ TEST_F(TextFileWindowTest, EditSiteIniShowsTheSitesFileWhenTheDesktopHasNoHandle
     auto w = Start();
     ASSERT_TRUE(WaitStarted(*w));
     ASSERT_NE(w->Site(), nullptr);
-    ASSERT_TRUE(w->Actions().Editsiteini1->isEnabled());
+    // The menu follows the open site in the next idle update.
+    ASSERT_TRUE(RunUntil([&] { return w->Actions().Editsiteini1->isEnabled(); }, 5000));
     w->Actions().Editsiteini1->trigger();
     ASSERT_TRUE(RunUntil([&] { return !Shown(*w).isEmpty(); }, 5000));
     TTextFileWindow* window = Shown(*w).first();
