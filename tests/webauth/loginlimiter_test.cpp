@@ -4,21 +4,11 @@
 
 #include <iterator>
 
+#include "fakeclock.h"
 #include "web/auth/loginlimiter.h"
 
 using namespace webauth;
 using namespace std::chrono_literals;
-
-namespace {
-
-struct FakeClock {
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
-    LoginLimiter::Clock Fn() {
-        return [this] { return now; };
-    }
-};
-
-}  // namespace
 
 TEST(LoginLimiter, DelayAndBlockAfterEachFailure) {
     FakeClock clock;

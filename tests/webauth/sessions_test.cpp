@@ -6,21 +6,11 @@
 #include <regex>
 #include <set>
 
+#include "fakeclock.h"
 #include "web/auth/sessions.h"
 
 using namespace webauth;
 using namespace std::chrono_literals;
-
-namespace {
-
-struct FakeClock {
-    std::chrono::steady_clock::time_point now{std::chrono::hours(1000)};
-    SessionStore::Clock Fn() {
-        return [this] { return now; };
-    }
-};
-
-}  // namespace
 
 TEST(Sessions, TokensAre64RandomHexDigitsAndValidOnlyWhenIssued) {
     SessionStore store;
