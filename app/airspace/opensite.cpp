@@ -57,16 +57,20 @@ std::unique_ptr<TOpenSite> OpenSite(const QString& site) {
     return open;
 }
 
+TAirspace* FindAirspace(TSite& site, const QString& nameOrCode) {
+    const QString wanted = nameOrCode.trimmed();
+    if (wanted.isEmpty()) return nullptr;
+    for (const auto& a : site.Airspaces)
+        if (a->Name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return a.get();
+    for (const auto& a : site.Airspaces)
+        if (!a->Code.isEmpty() && a->Code.compare(wanted, Qt::CaseInsensitive) == 0) return a.get();
+    return nullptr;
+}
+
 TAirspace& SelectAirspace(TSite& site, const QString& nameOrCode) {
     if (site.Airspaces.empty()) throw Error(QStringLiteral("The site %1 has no airspaces").arg(site.Folder));
-    TAirspace* found = nullptr;
-    if (nameOrCode.trimmed().isEmpty()) found = site.Airspaces.front().get();
-    for (const auto& a : site.Airspaces) {
-        if (found) break;
-        if (a->Name.trimmed().compare(nameOrCode.trimmed(), Qt::CaseInsensitive) == 0 ||
-            (!a->Code.isEmpty() && a->Code.compare(nameOrCode.trimmed(), Qt::CaseInsensitive) == 0))
-            found = a.get();
-    }
+    TAirspace* found =
+        nameOrCode.trimmed().isEmpty() ? site.Airspaces.front().get() : FindAirspace(site, nameOrCode);
     if (!found) {
         QStringList known;
         for (const auto& a : site.Airspaces) known << a->Name.trimmed() + (a->Code.isEmpty() ? QString() : " (" + a->Code + ")");

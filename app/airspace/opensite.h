@@ -32,8 +32,11 @@ std::unique_ptr<TOpenSite> OpenSite(const QString& site);
 // closing "/"; empty when no site of that name is registered.
 QString RegisteredSiteFolder(const QString& name);
 
-// The airspace of that name (blanks around it ignored) or code, ignoring
-// case; the first airspace when the text is empty.  Throws Error when there
+// The airspace of that name (blanks around it ignored), else of that code,
+// ignoring case; null when there is none or the text is empty.
+TAirspace* FindAirspace(TSite& site, const QString& nameOrCode);
+
+// As FindAirspace, but the first airspace when the text is empty.  Throws Error when there
 // is none.  It becomes the current airspace.
 TAirspace& SelectAirspace(TSite& site, const QString& nameOrCode);
 

@@ -63,16 +63,6 @@ TReportData ReportOf(TAirspace& airspace) {
     return data;
 }
 
-TAirspace* FindAirspace(TSite& site, const QString& nameOrCode) {
-    const QString wanted = nameOrCode.trimmed();
-    if (wanted.isEmpty()) return nullptr;
-    for (const auto& a : site.Airspaces)
-        if (a->Name.trimmed().compare(wanted, Qt::CaseInsensitive) == 0) return a.get();
-    for (const auto& a : site.Airspaces)
-        if (!a->Code.isEmpty() && a->Code.compare(wanted, Qt::CaseInsensitive) == 0) return a.get();
-    return nullptr;
-}
-
 QString AirspaceName(const TAirspace& airspace) { return airspace.Name.trimmed(); }
 
 std::optional<TChartData> ChartDataOf(TAirspace& airspace, const QString& group, const TChartRange& range) {

@@ -51,10 +51,6 @@ struct TReportData {
 // The house's report as the window presents it.
 TReportData ReportOf(TAirspace& airspace);
 
-// The airspace of that name (blanks around it ignored) or code, ignoring
-// case; null when the site has none.
-TAirspace* FindAirspace(TSite& site, const QString& nameOrCode);
-
 // The name an airspace goes by in links.
 QString AirspaceName(const TAirspace& airspace);
 

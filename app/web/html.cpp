@@ -3,19 +3,8 @@
 namespace faldmark::web {
 
 QString Html(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&': out += QStringLiteral("&amp;"); break;
-            case '<': out += QStringLiteral("&lt;"); break;
-            case '>': out += QStringLiteral("&gt;"); break;
-            case '"': out += QStringLiteral("&quot;"); break;
-            case '\'': out += QStringLiteral("&#39;"); break;
-            default: out += c;
-        }
-    }
-    return out;
+    // Qt's escape leaves the apostrophe alone; attributes may quote with it.
+    return text.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 
 QByteArray Page(const QString& title, const TTrail& trail, const QString& body, bool loggedIn) {

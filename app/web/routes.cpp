@@ -1,5 +1,6 @@
 #include "web/routes.h"
 
+#include "airspace/opensite.h"
 #include "web/api.h"
 #include "web/housedata.h"
 #include "web/housepages.h"

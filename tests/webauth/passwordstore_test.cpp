@@ -4,23 +4,15 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "tempdir.h"
+#include "testfiles.h"
 #include "web/auth/passwordhash.h"
 #include "web/auth/passwordstore.h"
 
 using namespace webauth;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class PasswordStoreTest : public ::testing::Test {
 protected:
@@ -44,7 +36,7 @@ TEST_F(PasswordStoreTest, HashIsStoredUnderWebSettingsWithoutThePassword) {
     EXPECT_EQ(StoredPasswordHash(), hash);
     EXPECT_TRUE(VerifyPassword(StoredPasswordHash(), "cow shed password"));
 
-    const std::string text = ReadFile(registry);
+    const std::string text = ReadBytes(registry);
     EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings\\Web]"), std::string::npos)
         << text;
     EXPECT_NE(text.find("\"PasswordHash\"=\"" + hash + "\""), std::string::npos) << text;
@@ -60,7 +52,7 @@ TEST_F(PasswordStoreTest, NewHashReplacesOldAndOtherSettingsStay) {
               "[HKEY_CURRENT_USER\\Software\\Vostrel Apps\\Faldmark\\Settings\\Web]\n\"PasswordHash\"=\"old\"\n");
     ASSERT_TRUE(StorePasswordHash("$argon2id$new"));
     EXPECT_EQ(StoredPasswordHash(), "$argon2id$new");
-    const std::string text = ReadFile(registry);
+    const std::string text = ReadBytes(registry);
     EXPECT_NE(text.find("\"NumDays\"=dword:00000007"), std::string::npos) << text;
     EXPECT_EQ(text.find("\"old\""), std::string::npos) << text;
 }
