@@ -25,8 +25,8 @@ std::vector<TChartSlot> StackCharts(const std::vector<int>& heightPercents, int 
         if (p <= 0) p = fallback;
     const int total = std::accumulate(percents.begin(), percents.end(), 0);
 
-    std::vector<TChartSlot> slots;
-    slots.reserve(percents.size());
+    std::vector<TChartSlot> stacked;
+    stacked.reserve(percents.size());
     const double unit = total > 0 ? static_cast<double>(std::max(0, boxHeight)) / total : 0;
     int top = 0;
     for (int p : percents) {
@@ -35,10 +35,10 @@ std::vector<TChartSlot> StackCharts(const std::vector<int>& heightPercents, int 
         slot.Height = static_cast<int>(std::trunc(p * unit));
         slot.TopMargin = ChartTopMargin(slot.Height);
         top += slot.Height;
-        slots.push_back(slot);
+        stacked.push_back(slot);
     }
-    if (!slots.empty()) slots.back().DateLabels = true;
-    return slots;
+    if (!stacked.empty()) stacked.back().DateLabels = true;
+    return stacked;
 }
 
 TChartSlot SingleChart(int boxHeight) {

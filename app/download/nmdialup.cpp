@@ -20,7 +20,7 @@ namespace {
 const QString kRoot = QStringLiteral("/org/freedesktop/NetworkManager");
 const QString kManager = QStringLiteral("org.freedesktop.NetworkManager");
 const QString kSettingsPath = QStringLiteral("/org/freedesktop/NetworkManager/Settings");
-const QString kSettings = QStringLiteral("org.freedesktop.NetworkManager.Settings");
+const QString kSettingsInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings");
 const QString kConnection = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
 const QString kActive = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 const QString kVpn = QStringLiteral("org.freedesktop.NetworkManager.VPN.Connection");
@@ -104,7 +104,7 @@ bool Get(const QDBusConnection& bus, const QString& path, const QString& interfa
 
 bool TNmDialUp::ListProfiles(QList<NmProfile>* out) const {
     if (!bus_.isConnected()) return false;
-    const QDBusMessage reply = Call(bus_, kSettingsPath, kSettings, QStringLiteral("ListConnections"));
+    const QDBusMessage reply = Call(bus_, kSettingsPath, kSettingsInterface, QStringLiteral("ListConnections"));
     if (!Ok(reply)) return false;
     const QList<QDBusObjectPath> paths = PathList(reply.arguments().at(0));
     out->clear();

@@ -17,7 +17,7 @@
 namespace faldmark {
 namespace {
 
-QByteArray Native(const QString& s) { return QFile::encodeName(s); }
+QByteArray NativePath(const QString& s) { return QFile::encodeName(s); }
 
 QString FolderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -35,7 +35,7 @@ QString Join(const QString& folder, const QString& name) {
 QStringList OtherSpellings(const QString& path) {
     QStringList out;
     const QString name = NameOf(path);
-    DIR* dir = ::opendir(Native(FolderOf(path)).constData());
+    DIR* dir = ::opendir(NativePath(FolderOf(path)).constData());
     if (!dir) return out;
     while (dirent* e = ::readdir(dir)) {
         const QString entry = QFile::decodeName(e->d_name);
@@ -48,12 +48,12 @@ QStringList OtherSpellings(const QString& path) {
 
 bool IsLink(const QString& path) {
     struct stat st;
-    return ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    return ::lstat(NativePath(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool Exists(const QString& path) {
     struct stat st;
-    return ::lstat(Native(path).constData(), &st) == 0;
+    return ::lstat(NativePath(path).constData(), &st) == 0;
 }
 
 // Devices and the kernel's own links (/dev/stdout -> /proc/self/fd/1 ->
@@ -97,7 +97,7 @@ QString FollowLinks(QString path, bool* viaSystem = nullptr) {
         }
         if (!IsLink(path)) return path;
         char buf[4096];
-        const ssize_t n = ::readlink(Native(path).constData(), buf, sizeof buf - 1);
+        const ssize_t n = ::readlink(NativePath(path).constData(), buf, sizeof buf - 1);
         if (n < 0) return QString();
         const QString next = QFile::decodeName(QByteArray(buf, n));
         path = next.startsWith(u'/') ? next : Join(FolderOf(path), next);
@@ -119,7 +119,7 @@ bool WriteAll(int fd, const char* p, qsizetype n) {
 }
 
 void SyncFolder(const QString& folder) {
-    int dfd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -129,7 +129,7 @@ void SyncFolder(const QString& folder) {
 }  // namespace
 
 void SyncFileSystem(const QString& folder) {
-    const int fd = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(NativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::syncfs(fd) != 0) {
         const int err = errno;
         if (fd >= 0) ::close(fd);
@@ -161,7 +161,7 @@ QString WriteFailure(const QString& path, int err, const WriteRule& rule, bool i
 void RemoveAbandonedTemps(const QString& path) {
     const QString prefix = NameOf(AtomicTempPrefix(path));
     const QString folder = FolderOf(path);
-    DIR* dir = ::opendir(Native(folder).constData());
+    DIR* dir = ::opendir(NativePath(folder).constData());
     if (!dir) return;
     QStringList stale;
     while (dirent* e = ::readdir(dir)) {
@@ -169,7 +169,7 @@ void RemoveAbandonedTemps(const QString& path) {
         if (entry.startsWith(prefix)) stale << entry;
     }
     ::closedir(dir);
-    for (const QString& name : stale) ::unlink(Native(Join(folder, name)).constData());
+    for (const QString& name : stale) ::unlink(NativePath(Join(folder, name)).constData());
 }
 
 QString WriteTarget(const QString& path, const WriteRule& rule) {
@@ -191,7 +191,7 @@ AtomicWriter::AtomicWriter(const QString& path, const WriteRule& rule) : path_(p
         return;
     }
     const QString named = NamedPath(path, rule);
-    const QByteArray namedNative = Native(named);
+    const QByteArray namedNative = NativePath(named);
     struct stat st;
     bool exists = false;
     if (rule.links == WriteRule::Links::Follow) {
@@ -229,9 +229,9 @@ AtomicWriter::AtomicWriter(const QString& path, const WriteRule& rule) : path_(p
     }
 
     mode_t mode = static_cast<mode_t>(rule.newFileMode);
-    if (rule.keepMode && exists && ::stat(Native(target_).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (rule.keepMode && exists && ::stat(NativePath(target_).constData(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
-    QByteArray tmp = Native(AtomicTempPrefix(target_)) + "XXXXXX";
+    QByteArray tmp = NativePath(AtomicTempPrefix(target_)) + "XXXXXX";
     fd_ = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd_ < 0) Fail(errno, true);
     working_ = QFile::decodeName(tmp);
@@ -267,7 +267,7 @@ void AtomicWriter::Commit() {
         done_ = true;
         return;
     }
-    if (::rename(Native(working_).constData(), Native(target_).constData()) != 0) Fail(errno, true);
+    if (::rename(NativePath(working_).constData(), NativePath(target_).constData()) != 0) Fail(errno, true);
     done_ = true;
     // The rename itself must reach the disk too, or a power cut may bring
     // back the old name.
@@ -275,14 +275,14 @@ void AtomicWriter::Commit() {
     if (rule_.oneFilePerCase) {
         const QString named = NamedPath(path_, rule_);
         for (const QString& other : OtherSpellings(named))
-            ::unlink(Native(Join(FolderOf(named), other)).constData());
+            ::unlink(NativePath(Join(FolderOf(named), other)).constData());
     }
 }
 
 void AtomicWriter::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!done_ && !direct_ && !working_.isEmpty()) ::unlink(Native(working_).constData());
+    if (!done_ && !direct_ && !working_.isEmpty()) ::unlink(NativePath(working_).constData());
     done_ = true;
 }
 

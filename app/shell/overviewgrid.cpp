@@ -8,12 +8,12 @@
 
 #include "airspace/overview.h"
 #include "platform/formats.h"
+#include "shell/gridcells.h"
 
 namespace faldmark {
 
 namespace {
 
-constexpr int kTextInset = 2;
 // The designed default column width, the most an even share may claim.
 constexpr int kDefaultColWidth = 64;
 const QColor kEmptyCell(0xF2, 0xF0, 0xCD);  // pale yellow

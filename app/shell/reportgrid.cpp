@@ -8,6 +8,7 @@
 
 #include "airspace/airspace.h"
 #include "platform/formats.h"
+#include "shell/gridcells.h"
 #include "sites/site.h"
 
 namespace faldmark {
@@ -21,8 +22,6 @@ enum Role {
     kBandRole,                  // TModelBand of the value
 };
 
-// 2 pixels from the cell's top left, as the grid has always drawn its texts.
-constexpr int kTextInset = 2;
 // The model value: 6 pixels after the widest value of its column, 1 lower.
 constexpr int kModelGap = 6;
 const QColor kAboveModel(0x99, 0xDD, 0x00);  // yellow-green

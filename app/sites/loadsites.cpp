@@ -7,18 +7,17 @@
 #include "platform/helpers.h"
 #include "platform/inifile.h"
 #include "platform/inireg.h"
+#include "sites/sitekeys.h"
 #include "sites/sites.h"
 
 namespace faldmark {
 namespace {
 
-const QString kSites = QStringLiteral("Sites");
-
 // Old layout: one value per site under "Sites" holding the full path of the
 // site folder.  Each becomes the key "Sites\<folder name>" in one change, so
 // an entry is converted whole or not at all.
 void ConvertOldEntries(const RegistryFile& registry) {
-    TIniReg sites(kSites, registry);
+    TIniReg sites(kSitesKey, registry);
     for (const QString& valueName : sites.GetValueNames()) {
         const QString stored = ToSlashes(sites.ReadString(valueName, QString()));
         QString path = stored.toLower();
@@ -36,8 +35,8 @@ void ConvertOldEntries(const RegistryFile& registry) {
         const QString siteId = FileExists(siteIni) ? TIniFile(siteIni).ReadString(QStringLiteral("Site"),
                                                                                    QStringLiteral("SiteID"), QString())
                                                    : QString();
-        const QString oldSection = TIniReg::SectionOf(kSites);
-        const QString newSection = TIniReg::SectionOf(kSites + u'\\' + name);
+        const QString oldSection = TIniReg::SectionOf(kSitesKey);
+        const QString newSection = TIniReg::SectionOf(kSitesKey + u'\\' + name);
         registry.Modify([&](RegDocument& doc) {
             doc.SetValue(newSection, RegValue::MakeString(QStringLiteral("Path"), parent));
             doc.SetValue(newSection, RegValue::MakeDWord(QStringLiteral("ServerIndex"), 0));
@@ -48,7 +47,7 @@ void ConvertOldEntries(const RegistryFile& registry) {
 }
 
 void RegisterDemoSite(const TProgramFolders& folders, const RegistryFile& registry) {
-    const QString section = TIniReg::SectionOf(kSites + u'\\' + QLatin1String(kDemoSiteName));
+    const QString section = TIniReg::SectionOf(kSitesKey + u'\\' + QLatin1String(kDemoSiteName));
     registry.Modify([&](RegDocument& doc) {
         doc.SetValue(section, RegValue::MakeString(QStringLiteral("Path"), folders.MainLogDir));
         doc.SetValue(section, RegValue::MakeDWord(QStringLiteral("ServerIndex"), 0));
@@ -102,7 +101,7 @@ TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry
         return {};
     }
 
-    QStringList names = TIniReg(kSites, registry).GetKeyNames();
+    QStringList names = TIniReg(kSitesKey, registry).GetKeyNames();
     if (names.isEmpty() && !folders.MainLogDir.isEmpty()) {
         RegisterDemoSite(folders, registry);
         names = {QLatin1String(kDemoSiteName)};

@@ -11,11 +11,10 @@
 #include "platform/helpers.h"
 #include "platform/inireg.h"
 #include "platform/screen.h"
+#include "sites/sitekeys.h"
 
 namespace faldmark {
 namespace {
-
-const QString kSite = QStringLiteral("Site");
 
 // A working folder of the site whatever the case of its name on disk,
 // created when missing.
@@ -56,7 +55,7 @@ TSite::TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates
     ModelDir = WorkingFolder(Folder, QStringLiteral("mdldata"));
     CsvDir = WorkingFolder(Folder, QStringLiteral("csvdata"));
     BatchDir = WorkingFolder(Folder, QStringLiteral("batches"));
-    ProcID = SiteIni->ReadString(kSite, QStringLiteral("ProcID"), QString());
+    ProcID = SiteIni->ReadString(kSiteSection, QStringLiteral("ProcID"), QString());
     TableDir = WorkingFolder(Folder, QStringLiteral("qkcdata"));
     tables_.LoadFolder(TableDir);
 
@@ -77,7 +76,7 @@ TSite::TSite(const QString& folder, TEvalState& state, TIniFile* sharedTemplates
         lines << SiteIni->ReadString(dataSources, key, QString());
     LogMgr = std::make_unique<TMyLogMgr>(Folder, ProcID, lines, false);
 
-    BatchType = SiteIni->ReadString(kSite, QStringLiteral("BatchType"), QStringLiteral("Batch"));
+    BatchType = SiteIni->ReadString(kSiteSection, QStringLiteral("BatchType"), QStringLiteral("Batch"));
 }
 
 TSite::~TSite() {

@@ -13,12 +13,11 @@
 #include "platform/helpers.h"
 #include "platform/inifile.h"
 #include "platform/inireg.h"
+#include "sites/sitekeys.h"
 
 namespace faldmark {
 namespace {
 
-const QString kSites = QStringLiteral("Sites");
-const QString kSite = QStringLiteral("Site");
 const QString kSiteID = QStringLiteral("SiteID");
 
 QString WithoutSlash(const QString& folder) {
@@ -27,7 +26,7 @@ QString WithoutSlash(const QString& folder) {
 }
 
 void Register(const TAddedSite& site, const RegistryFile& registry) {
-    const QString section = TIniReg::SectionOf(kSites + u'\\' + site.Name);
+    const QString section = TIniReg::SectionOf(kSitesKey + u'\\' + site.Name);
     registry.Modify([&](RegDocument& doc) {
         doc.SetValue(section, RegValue::MakeString(QStringLiteral("Path"), site.Path));
         doc.SetValue(section, RegValue::MakeString(kSiteID, site.SiteID));
@@ -87,9 +86,9 @@ QString FolderName(const QString& folder) { return QFileInfo(WithoutSlash(folder
 
 std::vector<TAddedSite> RegisteredSites(const RegistryFile& registry) {
     std::vector<TAddedSite> sites;
-    TIniReg keys(kSites, registry, TIniReg::kReadOnly);
+    TIniReg keys(kSitesKey, registry, TIniReg::kReadOnly);
     for (const QString& name : keys.GetKeyNames()) {
-        TIniReg site(kSites + u'\\' + name, registry, TIniReg::kReadOnly);
+        TIniReg site(kSitesKey + u'\\' + name, registry, TIniReg::kReadOnly);
         TAddedSite entry;
         entry.Name = name;
         try {
@@ -168,8 +167,8 @@ TAddedSite AddNewSite(const QString& mainLogDir, const QString& typed, const Reg
     try {
         // The site's own identifier when its site.ini has one.
         TIniFile ini(iniPath, WriteRule::SiteFile());
-        site.SiteID = ini.ReadString(kSite, kSiteID, name);
-        ini.WriteString(kSite, kSiteID, site.SiteID);
+        site.SiteID = ini.ReadString(kSiteSection, kSiteID, name);
+        ini.WriteString(kSiteSection, kSiteID, site.SiteID);
         Register(site, registry);
     } catch (...) {
         undo.Undo();
@@ -196,14 +195,14 @@ TAddedSite AddSiteFolder(const QString& folder, const RegistryFile& registry) {
     // spelling on disk: name and path keep it.
     site.Name = name;
     site.Path = WithSlash(parent);
-    site.SiteID = TIniFile(FindFileIgnoringCase(path, QStringLiteral("site.ini"))).ReadString(kSite, kSiteID, QString());
+    site.SiteID = TIniFile(FindFileIgnoringCase(path, QStringLiteral("site.ini"))).ReadString(kSiteSection, kSiteID, QString());
     Register(site, registry);
     return site;
 }
 
 bool RemoveSite(const QString& name, const RegistryFile& registry) {
     if (name.isEmpty()) return false;
-    TIniReg sites(kSites, registry, TIniReg::kReadOnly);
+    TIniReg sites(kSitesKey, registry, TIniReg::kReadOnly);
     if (!sites.GetKeyNames().contains(name, Qt::CaseInsensitive)) return false;
     sites.DeleteKey(name);
     return true;

@@ -12,7 +12,7 @@ using namespace faldmark::test;
 
 namespace {
 
-const char kColumns[] =
+const char kOverviewColumns[] =
     "[Report Columns]\n"
     "Temp_Avg=@AVE(#T)[1,C]\n"
     "Temp=@AVE(#T)[2]\n"
@@ -32,7 +32,7 @@ void WriteDays(SiteFixture& f, TDateTime first, int days) {
 TEST(Overview, CellsOfEachAirspaceForThePeriodInStepWithTheColumns) {
     SiteFixture f;
     f.WriteSiteIni("ReportCols=Temp_Avg,Max\nOverview=Temp_Avg,Odd,Gone,Max\n", {"House 1 (H1)", "House 2 (H2)"},
-                   kColumns);
+                   kOverviewColumns);
     WriteDays(f, Day(2024, 1, 1), 20);
     TSite& site = f.Open();
     TOverview overview;
@@ -66,7 +66,7 @@ TEST(Overview, CellsOfEachAirspaceForThePeriodInStepWithTheColumns) {
 
 TEST(Overview, WithoutOverviewColumnsTheReportColumnsAreShown) {
     SiteFixture f;
-    f.WriteSiteIni("ReportCols=Max,Temp_Avg\n", {"House 1 (H1)"}, kColumns);
+    f.WriteSiteIni("ReportCols=Max,Temp_Avg\n", {"House 1 (H1)"}, kOverviewColumns);
     // Data up to today, midnight: the figures are today's.
     WriteDays(f, Date() - 10, 10);
     TSite& site = f.Open();
@@ -80,7 +80,7 @@ TEST(Overview, WithoutOverviewColumnsTheReportColumnsAreShown) {
 
     // No overview and no report columns: an empty grid.
     SiteFixture g;
-    g.WriteSiteIni("", {"House 1 (H1)"}, kColumns);
+    g.WriteSiteIni("", {"House 1 (H1)"}, kOverviewColumns);
     WriteDays(g, Date() - 13, 10);
     TOverview empty;
     empty.Show(g.Open(), 0);
@@ -93,7 +93,7 @@ TEST(Overview, TheOpenSiteReadsItsDataOnceForEveryReport) {
     // keeps them: with the data files gone, reports computed again give the
     // same cells, and so does a house's report on its own.
     SiteFixture f;
-    f.WriteSiteIni("ReportCols=Temp_Avg,Max\n", {"House 1 (H1)", "House 2 (H2)"}, kColumns);
+    f.WriteSiteIni("ReportCols=Temp_Avg,Max\n", {"House 1 (H1)", "House 2 (H2)"}, kOverviewColumns);
     WriteDays(f, Day(2024, 1, 1), 20);
     TSite& site = f.Open();
     TOverview overview;

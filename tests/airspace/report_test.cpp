@@ -30,7 +30,7 @@ void WriteTenDays(SiteFixture& f) {
     });
 }
 
-const char kColumns[] =
+const char kReportColumns[] =
     "[Report Columns]\n"
     "A=@AVE(#A)[1,C,Mean of A,,,A]\n"
     "Pigs=@LAST(#PIGS)[0]\n"
@@ -52,7 +52,7 @@ QStringList Column(const TAirspace& a, qsizetype item) {
 
 TEST(Report, ViewsAreMeansOfDailyValuesWithThePerPigRuleAndFiveDigits) {
     SiteFixture f;
-    f.WriteSiteIni("ReportCols=A,Pigs,Water_Total,Other,Sparse,Dec,Big\n", {"House 1 (H1)"}, kColumns);
+    f.WriteSiteIni("ReportCols=A,Pigs,Water_Total,Other,Sparse,Dec,Big\n", {"House 1 (H1)"}, kReportColumns);
     WriteTenDays(f);
     f.Open();
     TAirspace& a = f.Airspace();
@@ -93,7 +93,7 @@ TEST(Report, ViewsAreMeansOfDailyValuesWithThePerPigRuleAndFiveDigits) {
 TEST(Report, TheGridLoadFollowsTheTimeOffsetAndMarksRowsAfterTheData) {
     SiteFixture f;
     TIniReg(QStringLiteral("Settings"), f.registry).WriteInteger("GMTOffset", 2);
-    f.WriteSiteIni("ReportCols=A\n", {"House 1 (H1)"}, kColumns);
+    f.WriteSiteIni("ReportCols=A\n", {"House 1 (H1)"}, kReportColumns);
     f.WriteCsv({"H1A"}, Day(2024, 1, 1), 96 * 5,
                [](size_t, int r) { return r == 285 ? std::string() : std::to_string(r); });
     f.Open();
@@ -135,7 +135,7 @@ TEST(Report, TheGridLoadFollowsTheTimeOffsetAndMarksRowsAfterTheData) {
 
 TEST(Report, ModelValuesAreMeansOverTheSameDaysOfTheBatch) {
     SiteFixture f;
-    f.WriteSiteIni("ReportCols=A,Pigs,Dbl,Half\n", {"House 1 (H1)"}, kColumns);
+    f.WriteSiteIni("ReportCols=A,Pigs,Dbl,Half\n", {"House 1 (H1)"}, kReportColumns);
     WriteTenDays(f);
     // Model day j: A = j + 1, ALow = j.  No high: 10 % above the value.
     std::string model = "Date,Time,ALow,A\n";
@@ -172,7 +172,7 @@ TEST(Report, ModelValuesAreMeansOverTheSameDaysOfTheBatch) {
 
 TEST(Report, ColumnWidthsComeFromQkuserIni) {
     SiteFixture f;
-    f.WriteSiteIni("ReportCols=A,Pigs\n", {"House 1 (H1)", "House 2 (H2)"}, kColumns);
+    f.WriteSiteIni("ReportCols=A,Pigs\n", {"House 1 (H1)", "House 2 (H2)"}, kReportColumns);
     f.dir.Write("farm/qkuser.ini", "[House 2]\nGridCols=100,x,30,77,88,99\n");
     WriteTenDays(f);
     f.Open();

@@ -9,17 +9,17 @@ using namespace faldmark;
 
 TEST(ChartLayout, ChartsStackByTheirShareOfThePercentagesWithDateLabelsOnTheLowest) {
     // 40 + 30 + 30 = 100 in 600 pixels: 6 pixels a percent.
-    const auto slots = StackCharts({40, 30, 30}, 600);
-    ASSERT_EQ(slots.size(), 3u);
-    EXPECT_EQ(slots[0].Top, 0);
-    EXPECT_EQ(slots[0].Height, 240);
-    EXPECT_EQ(slots[1].Top, 240);
-    EXPECT_EQ(slots[1].Height, 180);
-    EXPECT_EQ(slots[2].Top, 420);
-    EXPECT_EQ(slots[2].Height, 180);
-    EXPECT_FALSE(slots[0].DateLabels);
-    EXPECT_FALSE(slots[1].DateLabels);
-    EXPECT_TRUE(slots[2].DateLabels);
+    const auto stacked = StackCharts({40, 30, 30}, 600);
+    ASSERT_EQ(stacked.size(), 3u);
+    EXPECT_EQ(stacked[0].Top, 0);
+    EXPECT_EQ(stacked[0].Height, 240);
+    EXPECT_EQ(stacked[1].Top, 240);
+    EXPECT_EQ(stacked[1].Height, 180);
+    EXPECT_EQ(stacked[2].Top, 420);
+    EXPECT_EQ(stacked[2].Height, 180);
+    EXPECT_FALSE(stacked[0].DateLabels);
+    EXPECT_FALSE(stacked[1].DateLabels);
+    EXPECT_TRUE(stacked[2].DateLabels);
 
     // Percentages summing over 100 shrink every chart alike, truncated.
     const auto over = StackCharts({60, 60, 30}, 500);
@@ -29,11 +29,11 @@ TEST(ChartLayout, ChartsStackByTheirShareOfThePercentagesWithDateLabelsOnTheLowe
 }
 
 TEST(ChartLayout, AChartWithoutAHeightGetsTheMeanOfTheOthers) {
-    const auto slots = StackCharts({50, 0, 30}, 480);
+    const auto stacked = StackCharts({50, 0, 30}, 480);
     // 50, 40 (the mean), 30 over 480 pixels: 4 pixels a percent.
-    EXPECT_EQ(slots[0].Height, 200);
-    EXPECT_EQ(slots[1].Height, 160);
-    EXPECT_EQ(slots[2].Height, 120);
+    EXPECT_EQ(stacked[0].Height, 200);
+    EXPECT_EQ(stacked[1].Height, 160);
+    EXPECT_EQ(stacked[2].Height, 120);
     // None given at all: equal shares.
     const auto none = StackCharts({0, 0}, 300);
     EXPECT_EQ(none[0].Height, 150);

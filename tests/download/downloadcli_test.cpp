@@ -21,8 +21,7 @@ using dltest::ServerTree;
 
 namespace {
 
-const QByteArray kKey = "sitekey1";
-const QString kPassword = QStringLiteral("cli-secret-9");
+const QString kCliPassword = QStringLiteral("cli-secret-9");
 
 class DownloadCliTest : public ::testing::Test {
 protected:
@@ -37,16 +36,16 @@ protected:
             reg.WriteString(QStringLiteral("SiteID"), QLatin1String(name).toString().toLower());
             reg.WriteBool(QStringLiteral("Download"), QLatin1String(name) == QLatin1String("Farm1"));
         }
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kKey}});
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kCliPassword.toLatin1(), "STATUS,2," + dltest::kSiteKey}});
         // Farm2's access file knows another user only.
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm2"), {{"Someone", kPassword.toLatin1(), "STATUS,2," + kKey}});
-        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("farm1-2004-07-28-0000.qkd"), "farm1 log", kKey);
-        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("site3.ini"), "[Site]\nVersion=3\nProcID=p\n", kKey);
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm2"), {{"Someone", kCliPassword.toLatin1(), "STATUS,2," + dltest::kSiteKey}});
+        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("farm1-2004-07-28-0000.qkd"), "farm1 log", dltest::kSiteKey);
+        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("site3.ini"), "[Site]\nVersion=3\nProcID=p\n", dltest::kSiteKey);
         tree_.Add(QStringLiteral("qk"), QStringLiteral("qkt.dat"), "[T]\n", "tobnaqelfrum");
         server_ = std::make_unique<dltest::Server>(tree_.Root());
         ASSERT_GT(server_->Port(), 0);
         tree_.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server_->Host() + QStringLiteral(",/qk,1")});
-        dltest::WriteDownloadSettings(server_->Host(), Base(), QStringLiteral("DemoUser"), kPassword);
+        dltest::WriteDownloadSettings(server_->Host(), Base(), QStringLiteral("DemoUser"), kCliPassword);
         TIniReg(QStringLiteral("Settings")).WriteInteger(QStringLiteral("Diag"), 1);
     }
     void TearDown() override { unsetenv("FALDMARK_REGISTRY"); }
@@ -100,9 +99,9 @@ TEST_F(DownloadCliTest, SelectedSitesPrintedAsLogged) {
     EXPECT_FALSE(LogText().contains(QStringLiteral("Farm2")));
     // Diag is on: every request is logged, the password never.
     EXPECT_TRUE(LogText().contains(QStringLiteral("Get (200, 0)")));
-    EXPECT_EQ(r.out.find(kPassword.toStdString()), std::string::npos);
-    EXPECT_EQ(r.err.find(kPassword.toStdString()), std::string::npos);
-    EXPECT_EQ(r.out.find(kKey.toStdString()), std::string::npos);
+    EXPECT_EQ(r.out.find(kCliPassword.toStdString()), std::string::npos);
+    EXPECT_EQ(r.err.find(kCliPassword.toStdString()), std::string::npos);
+    EXPECT_EQ(r.out.find(dltest::kSiteKey.toStdString()), std::string::npos);
 
     // Again: nothing new, still done; forced, the site files come again.
     EXPECT_EQ(Cli(dir_, "download", true).status, 0);
@@ -153,7 +152,7 @@ TEST_F(DownloadCliTest, AFailedFileIsSummedUpAndFailsTheExitStatus) {
     EXPECT_FALSE(QFile::exists(Base() + QStringLiteral("Farm1/farm1-2004-07-28-0000.qkd")));
 
     // The server mended, the next run fetches the day and says all is well.
-    tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("farm1-2004-07-28-0000.qkd"), "farm1 log", kKey);
+    tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("farm1-2004-07-28-0000.qkd"), "farm1 log", dltest::kSiteKey);
     r = Cli(dir_, "download", true);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("site Farm1: 1 fetched, none failed"), std::string::npos) << r.err;
@@ -192,7 +191,7 @@ TEST_F(DownloadCliTest, TwoRunsAtOnceNeverSpliceTheLog) {
 }
 
 TEST_F(DownloadCliTest, AKilledSiteFileUpdateLeavesTheOldFilesAndIsCompletedNext) {
-    tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("p.ste"), "site file 3", kKey);
+    tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("p.ste"), "site file 3", dltest::kSiteKey);
     const QString folder = Base() + QStringLiteral("Farm1/");
     for (const auto& [name, content] : std::vector<std::pair<QString, QByteArray>>{
              {QStringLiteral("site.ini"), "[Site]\nVersion=2\nProcID=p\n"}, {QStringLiteral("qkuser.ini"), "[User]\nx=1\n"},
@@ -228,7 +227,7 @@ TEST_F(DownloadCliTest, AKilledSiteFileUpdateLeavesTheOldFilesAndIsCompletedNext
 
 TEST_F(DownloadCliTest, DecryptWarnsOfUnsoundPadding) {
     const QString sealed = QString::fromStdString(dir_.file("sealed.dat"));
-    TCrypt(kKey).EncryptFile("the plain content", sealed);
+    TCrypt(dltest::kSiteKey).EncryptFile("the plain content", sealed);
     struct Case {
         const char* password;
         bool warned;

@@ -23,21 +23,16 @@
 #include "platform/inireg.h"
 #include "recordingscreen.h"
 #include "serverfixture.h"
+#include "testfiles.h"
 
 using namespace faldmark;
+using dltest::kIndexHeader;
+using dltest::kSiteKey;
 using dltest::ServerTree;
 
 namespace {
 
-const QByteArray kKey = "sitekey1";
 const QString kPassword = QStringLiteral("wabeskint");
-const QString kHeader = QStringLiteral("*** Vostrel-Tovan server-index ***");
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 class DownloadRunTest : public ::testing::Test {
 protected:
@@ -52,13 +47,13 @@ protected:
         }
         // The index puts Farm1 on server 0 (/qk/ of this host); the main
         // host's folder "/" has no sites.
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kKey}});
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm2"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kKey}});
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kSiteKey}});
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm2"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kSiteKey}});
         tree_.Add(QStringLiteral("qk"), QStringLiteral("qkt.dat"), "[T]\n", "tobnaqelfrum");
         for (const char* log : {"farm1-2004-07-27-0000.qkd", "farm1-2004-07-28-0000.qkd"})
-            tree_.Add(QStringLiteral("qk/farm1/data"), QLatin1String(log), QByteArray("log ") + log, kKey);
-        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("feed.csv"), "date,feed\n", kKey);
-        tree_.Add(QStringLiteral("qk/farm2/data"), QStringLiteral("farm2-2004-07-28-0000.qkd"), "farm2 log", kKey);
+            tree_.Add(QStringLiteral("qk/farm1/data"), QLatin1String(log), QByteArray("log ") + log, kSiteKey);
+        tree_.Add(QStringLiteral("qk/farm1/data"), QStringLiteral("feed.csv"), "date,feed\n", kSiteKey);
+        tree_.Add(QStringLiteral("qk/farm2/data"), QStringLiteral("farm2-2004-07-28-0000.qkd"), "farm2 log", kSiteKey);
     }
     void TearDown() override { unsetenv("FALDMARK_REGISTRY"); }
 
@@ -68,7 +63,7 @@ protected:
         server_ = std::make_unique<dltest::Server>(tree_.Root(), extra);
         ASSERT_GT(server_->Port(), 0);
         // The index names this server.
-        tree_.Index({kHeader, server_->Host() + QStringLiteral(",/qk,1"), QString(), QStringLiteral("0,Farm1"),
+        tree_.Index({kIndexHeader, server_->Host() + QStringLiteral(",/qk,1"), QString(), QStringLiteral("0,Farm1"),
                      QStringLiteral("0,Farm2")});
         settings_.hosts.indexServers = {server_->Host()};
         settings_.hosts.mainHost = server_->Host();
@@ -166,7 +161,7 @@ TEST_F(DownloadRunTest, SitesBroughtUpToDateWithTheIndexFetchedOnce) {
     EXPECT_TRUE(posts.contains("site0=Farm1%2C4%2C"));
     EXPECT_FALSE(posts.contains("site1="));
     // Neither the password nor the file key anywhere: log, output, report, screen.
-    for (const QByteArray& secret : {kPassword.toLatin1(), kKey}) {
+    for (const QByteArray& secret : {kPassword.toLatin1(), kSiteKey}) {
         SCOPED_TRACE(secret.toStdString());
         EXPECT_FALSE(log.contains(QLatin1String(secret)));
         EXPECT_FALSE(posts.contains(secret));

@@ -24,7 +24,7 @@ const char kFarmEnd[] = "2026-03-10";
 const QString kDamagedDay = QStringLiteral("2026-03-11");
 const QString kDamagedFile = QStringLiteral("1dmo-2026-03-12-");
 const char kUser[] = "DemoUser";
-const char kPassword[] = "wabeskint";  // farmgen's access file for DemoUser
+const char kDemoUserPassword[] = "wabeskint";  // farmgen's access file for DemoUser
 
 bool Farmgen(const QStringList& arguments, QString* err) {
     QProcess p;
@@ -50,7 +50,7 @@ struct Farm {
         const CliRun added = Cli(dir, "sites add '" + Base().toStdString() + "Demo1'", true);
         ASSERT_EQ(added.status, 0) << added.err;
         setenv("FALDMARK_REGISTRY", dir.file("registry.reg").c_str(), 1);
-        dltest::WriteDownloadSettings(host, Base(), QLatin1String(kUser), QLatin1String(kPassword));
+        dltest::WriteDownloadSettings(host, Base(), QLatin1String(kUser), QLatin1String(kDemoUserPassword));
         unsetenv("FALDMARK_REGISTRY");
     }
     CliRun Run(const std::string& args) const { return Cli(dir, args, true); }

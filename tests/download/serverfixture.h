@@ -22,6 +22,11 @@
 
 namespace dltest {
 
+// The first line of every server index file.
+inline const QString kIndexHeader = QStringLiteral("*** Vostrel-Tovan server-index ***");
+// The site key the tests' sites are given unless a test needs another.
+inline const QByteArray kSiteKey = "sitekey1";
+
 inline QCoreApplication& App() {
     static int argc = 1;
     static char name[] = "download_tests";

@@ -52,11 +52,10 @@ protected:
     std::vector<TRegSite*> sites_;
 };
 
-const QString kHeader = QStringLiteral("*** Vostrel-Tovan server-index ***");
 
 TEST_F(ServerListTest, FlagsDefaultServerAndSites) {
     TServerList list;
-    ASSERT_TRUE(list.LoadFile(Write(QStringLiteral("i.dat"), {kHeader, QStringLiteral("a.example,/qa,1"),
+    ASSERT_TRUE(list.LoadFile(Write(QStringLiteral("i.dat"), {dltest::kIndexHeader, QStringLiteral("a.example,/qa,1"),
                                                               QStringLiteral("b.example,/qb"),  // no flags: 0
                                                               QStringLiteral("c.example,/qc,3"),
                                                               QStringLiteral("d.example,/qd,x"),  // not a number: 0
@@ -87,12 +86,12 @@ TEST_F(ServerListTest, FlagsDefaultServerAndSites) {
 
 TEST_F(ServerListTest, ARejectedIndexKeepsTheOldOne) {
     TServerList list;
-    ASSERT_TRUE(list.LoadFile(Write(QStringLiteral("good.dat"), {kHeader, QStringLiteral("a.example,/qa,0"), QString(),
+    ASSERT_TRUE(list.LoadFile(Write(QStringLiteral("good.dat"), {dltest::kIndexHeader, QStringLiteral("a.example,/qa,0"), QString(),
                                                                  QStringLiteral("0,Farm2")}),
                               "tobnaqelfrum", sites_));
     EXPECT_EQ(list.DefaultServer(), -1);
     for (const QStringList& bad : {QStringList{QStringLiteral("*** another header ***"), QStringLiteral("b.example,/qb,1")},
-                                   QStringList{kHeader}, QStringList{kHeader, QString(), QStringLiteral("0,Farm1")}}) {
+                                   QStringList{dltest::kIndexHeader}, QStringList{dltest::kIndexHeader, QString(), QStringLiteral("0,Farm1")}}) {
         SCOPED_TRACE(bad.join(u'|').toStdString());
         EXPECT_FALSE(list.LoadFile(Write(QStringLiteral("bad.dat"), bad), "tobnaqelfrum", sites_));
         EXPECT_EQ(list.Count(), 1);
@@ -110,12 +109,12 @@ TEST_F(ServerListTest, ARejectedIndexKeepsTheOldOne) {
 
 TEST_F(ServerListTest, RefreshTriesIndexServersInTurnOnceARun) {
     dltest::ServerTree good(QString::fromStdString(dir_.path()) + QStringLiteral("good"));
-    good.Index({kHeader, QStringLiteral("fresh.example,/qf,1"), QString(), QStringLiteral("0,farm1")});
+    good.Index({dltest::kIndexHeader, QStringLiteral("fresh.example,/qf,1"), QString(), QStringLiteral("0,farm1")});
     dltest::ServerTree bad(QString::fromStdString(dir_.path()) + QStringLiteral("bad"));
     bad.Index({QStringLiteral("not an index"), QStringLiteral("x,/y,1")});
     dltest::Server badServer(bad.Root()), goodServer(good.Root());
     ASSERT_GT(goodServer.Port(), 0);
-    const QString local = Write(QStringLiteral("tovan.dat"), {kHeader, QStringLiteral("old.example,/qo,1")});
+    const QString local = Write(QStringLiteral("tovan.dat"), {dltest::kIndexHeader, QStringLiteral("old.example,/qo,1")});
     TFtpByHttp client;
     client.SetRetries(0);
     NullReporter reporter;

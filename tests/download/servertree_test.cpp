@@ -22,6 +22,7 @@
 #include "platform/inifile.h"
 #include "serverfixture.h"
 #include "tempdir.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
@@ -43,11 +44,6 @@ Outcome Farmgen(const QStringList& arguments) {
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
-}
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray Decrypt(const QString& path, const QByteArray& password) {

@@ -15,6 +15,7 @@
 #include "platform/inifile.h"
 #include "platform/inireg.h"
 #include "serverfixture.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 using dltest::ServerTree;
@@ -34,13 +35,6 @@ public:
     QStringList With(const QString& text) const { return lines.filter(text); }
 };
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-const QByteArray kKey = "sitekey1";
 
 class SiteDownloadTest : public ::testing::Test {
 protected:
@@ -50,7 +44,7 @@ protected:
         QDir().mkpath(Base() + QStringLiteral("Farm1"));
         TIniReg reg(QStringLiteral("Sites\\Farm1"));
         reg.WriteString(QStringLiteral("Path"), Base());
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", "wabeskint", "STATUS,2," + kKey}});
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", "wabeskint", "STATUS,2," + dltest::kSiteKey}});
         tree_.Add(QStringLiteral("qk"), QStringLiteral("qkt.dat"), "[Templates]\nshared=1\n", "tobnaqelfrum");
     }
     void TearDown() override { unsetenv("FALDMARK_REGISTRY"); }
@@ -58,7 +52,7 @@ protected:
     QString Base() const { return QString::fromStdString(dir_.path()) + QStringLiteral("data/"); }
     QString Folder() const { return Base() + QStringLiteral("Farm1/"); }
     void AddData(const QString& name, const QByteArray& plain, const QString& date = QStringLiteral("27-Jul-2004 09:30")) {
-        tree_.Add(QStringLiteral("qk/farm1/data"), name, plain, kKey, date);
+        tree_.Add(QStringLiteral("qk/farm1/data"), name, plain, dltest::kSiteKey, date);
     }
 
     // Runs the site's steps on a freshly read site.
@@ -161,7 +155,7 @@ TEST_F(SiteDownloadTest, DamagedFilesNeverReplaceTheLocalOnes) {
         {"sealed under another key", [](const QByteArray& plain) { return TCrypt("otherkey").EncryptToProtected(plain); }},
         {"last block damaged",
          [](const QByteArray& plain) {
-             QByteArray sealed = TCrypt(kKey).EncryptToProtected(plain);
+             QByteArray sealed = TCrypt(dltest::kSiteKey).EncryptToProtected(plain);
              for (qsizetype i = sealed.size() - 12; i < sealed.size() - 4; ++i) sealed[i] = 0;
              return sealed;
          }},
@@ -504,7 +498,7 @@ TEST_F(SiteDownloadTest, AccessFailuresEndTheSite) {
     StartServer();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", "wabeskint", "STATUS,2," + kKey}});
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", "wabeskint", "STATUS,2," + dltest::kSiteKey}});
         c.server(tree_);
         reporter_.lines.clear();
         std::unique_ptr<TRegSite> site;
@@ -529,7 +523,7 @@ TEST_F(SiteDownloadTest, AFileThatDoesNotDecryptLeavesTheOldOneWhole) {
     AddData(QStringLiteral("farm1-2004-07-28-0000.qkd"), "day 28");
     // Ciphertext cut inside a block: the decryption fails.
     tree_.AddRaw(QStringLiteral("qk/farm1/data"), LocalToServerName(QStringLiteral("farm1-2004-07-29-0000.qkd")),
-                 TCrypt(kKey).EncryptToProtected(QByteArray(100, 'z')).mid(3));
+                 TCrypt(dltest::kSiteKey).EncryptToProtected(QByteArray(100, 'z')).mid(3));
     QFile old(Folder() + QStringLiteral("farm1-2004-07-29-0000.qkd"));
     old.open(QIODevice::WriteOnly);
     old.write("the old content");
@@ -555,7 +549,7 @@ TEST_F(SiteDownloadTest, NamesThatAreNotPlainAreNeverWritten) {
     Download(site);
     for (const char* name : {"../escape.qkd", "a/b.csv", "..", "."}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(steps_->FetchFile(QStringLiteral("/qk/"), QLatin1String(name), kKey, Folder() + QLatin1String(name)));
+        EXPECT_FALSE(steps_->FetchFile(QStringLiteral("/qk/"), QLatin1String(name), dltest::kSiteKey, Folder() + QLatin1String(name)));
     }
     EXPECT_FALSE(QFile::exists(Base() + QStringLiteral("escape.qkd")));
     EXPECT_EQ(reporter_.With(QStringLiteral("Skipped")).size(), 4);

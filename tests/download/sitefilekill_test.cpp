@@ -15,18 +15,14 @@
 #include "clirun.h"
 #include "download/servername.h"
 #include "serverfixture.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
 
-const QByteArray kKey = "site-key-7";
-const char kPassword[] = "ste-secret-4";
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const QByteArray kKillSiteKey = "site-key-7";
+const char kKillPassword[] = "ste-secret-4";
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -53,10 +49,10 @@ public:
         newSte_ = oldSte_ + "version 3";
 
         const QString data = QStringLiteral("qk/Demo1/data");
-        tree_.Access(QStringLiteral("qk"), QStringLiteral("Demo1"), {{"DemoUser", kPassword, "STATUS,2," + kKey}});
-        tree_.Add(data, QStringLiteral("site3.ini"), newIni_, kKey);
-        tree_.Add(data, QStringLiteral("1dmo.ste"), newSte_, kKey);
-        tree_.Add(data, QStringLiteral("2dmo.ste"), "second site file 3", kKey);
+        tree_.Access(QStringLiteral("qk"), QStringLiteral("Demo1"), {{"DemoUser", kKillPassword, "STATUS,2," + kKillSiteKey}});
+        tree_.Add(data, QStringLiteral("site3.ini"), newIni_, kKillSiteKey);
+        tree_.Add(data, QStringLiteral("1dmo.ste"), newSte_, kKillSiteKey);
+        tree_.Add(data, QStringLiteral("2dmo.ste"), "second site file 3", kKillSiteKey);
         tree_.Add(QStringLiteral("qk"), QStringLiteral("qkt.dat"), "[T]\n", "tobnaqelfrum");
         server_ = std::make_unique<dltest::Server>(tree_.Root());
         tree_.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server_->Host() + QStringLiteral(",/qk,1")});
@@ -64,7 +60,7 @@ public:
         const CliRun added = Run("sites add '" + Folder().toStdString() + "'");
         made_ = added.status == 0 && server_->Port() > 0;
         setenv("FALDMARK_REGISTRY", dir_.file("registry.reg").c_str(), 1);
-        dltest::WriteDownloadSettings(server_->Host(), Base(), QStringLiteral("DemoUser"), QLatin1String(kPassword));
+        dltest::WriteDownloadSettings(server_->Host(), Base(), QStringLiteral("DemoUser"), QLatin1String(kKillPassword));
         unsetenv("FALDMARK_REGISTRY");
     }
     bool Made() const { return made_; }

@@ -21,15 +21,11 @@
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "sites/site.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
-
-QString ReadText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // Calls act on the first visible top-level window of that title.
 void WhenWindow(const QString& title, std::function<void(QWidget*)> act) {

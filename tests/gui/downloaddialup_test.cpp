@@ -19,18 +19,13 @@
 #include "scriptednm.h"
 #include "serverfixture.h"
 #include "sites/regsite.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
 
-const QByteArray kKey = "sitekey1";
 const QString kPassword = QStringLiteral("wabeskint");
-
-QString ReadText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 // What the window showed: every text its status panel and lblHTTP were
 // given, what the status panel held at each look every 10 ms, and the
@@ -60,9 +55,9 @@ protected:
         TIniReg site(QStringLiteral("Sites\\Farm1"));
         site.WriteString(QStringLiteral("Path"), logDir);
         site.WriteBool(QStringLiteral("Download"), true);
-        tree.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + kKey}});
+        tree.Access(QStringLiteral("qk"), QStringLiteral("farm1"), {{"DemoUser", kPassword.toLatin1(), "STATUS,2," + dltest::kSiteKey}});
         for (const char* log : {"farm1-2004-07-27-0000.qkd", "farm1-2004-07-28-0000.qkd"})
-            tree.Add(QStringLiteral("qk/farm1/data"), QLatin1String(log), QByteArray("log ") + log, kKey);
+            tree.Add(QStringLiteral("qk/farm1/data"), QLatin1String(log), QByteArray("log ") + log, dltest::kSiteKey);
         server = std::make_unique<dltest::Server>(tree.Root());
         ASSERT_GT(server->Port(), 0);
         tree.Index({QStringLiteral("*** Vostrel-Tovan server-index ***"), server->Host() + QStringLiteral(",/qk,1"),

@@ -23,6 +23,7 @@
 #include "shell/mainstatus.h"
 #include "shell/overviewgrid.h"
 #include "shell/reportgrid.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
@@ -33,12 +34,6 @@ const QRegularExpression kPointNumber(QStringLiteral("\\d\\.\\d"));
 const QRegularExpression kCommaNumber(QStringLiteral("\\d,\\d"));
 
 QString German(TDateTime day) { return ToQDate(day).toString(QStringLiteral("dd.MM.yy")); }
-
-QStringList FileLines(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 class LocaleTest : public GuiTest {
 protected:

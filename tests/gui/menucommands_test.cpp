@@ -21,6 +21,7 @@
 #include "shell/mainactions.h"
 #include "shell/reportgrid.h"
 #include "sites/site.h"
+#include "testfiles.h"
 #include "util/datetime.h"
 
 using namespace faldmark;
@@ -31,12 +32,6 @@ TDateTime Day(int y, int m, int d) {
     TDateTime t = 0;
     rillog::EncodeDate(y, m, d, t);
     return t;
-}
-
-QStringList FileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 class MenuCommandsTest : public GuiTest {

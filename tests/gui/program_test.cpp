@@ -25,15 +25,11 @@
 #include "shell/mainstatus.h"
 #include "shell/secure.h"
 #include "shell/singleinstance.h"
+#include "testfiles.h"
 
 using namespace faldmark;
 
 namespace {
-
-QString ReadText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 void WriteText(const QString& path, const QByteArray& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());

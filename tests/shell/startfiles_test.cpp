@@ -21,15 +21,6 @@
 
 using namespace faldmark;
 
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
-
 TEST(StartFiles, ADroppedFileReplacesTheOldOneAndLeavesTheDropFolder) {
     TempDir dir;
     dir.Write("drop/qkt.dat", "[Report Columns]\nnew=1\n");

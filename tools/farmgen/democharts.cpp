@@ -9,7 +9,6 @@ namespace rillog::farmgen {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 const char kGroups[] = "Temperatures,Ventilation,Water and Feed,Weather";
 

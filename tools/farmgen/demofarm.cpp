@@ -12,7 +12,6 @@ namespace {
 
 using namespace Wendal1;
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kGrowDays = kDemoGrowDays;    // a flock's days in the house
 constexpr double kCycleDays = kDemoCycleDays;  // placement to placement, cleaning included
 constexpr int kMeterWrap = 10000;   // four-digit meters

@@ -40,13 +40,6 @@ const char* const kTemplateColumns[][2] = {
 };
 const char kOverview[] = "Birds,Temp,RH,Heat,Water,WaterBird,Feed,Weight";
 
-bool WriteText(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 std::string Fixed(double v) { return std::isnan(v) ? std::string() : FormatFixed(v, 5, 2); }
 
 // The placement of each flock, as a day from the start (may be negative).

@@ -23,13 +23,6 @@ uint64_t Mix(uint64_t x) {  // splitmix64 finaliser
     return x ^ (x >> 31);
 }
 
-bool WriteText(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 std::string Compact(TDateTime t, bool withTime) {
     DateParts p = DecodeDateTime(t);
     char buf[32];
@@ -49,6 +42,13 @@ std::string DownloadStamp(TDateTime t) {
 }
 
 }  // namespace
+
+bool WriteText(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+}
 
 uint32_t StampOf(TDateTime t) { return static_cast<uint32_t>(DateTimeToUnix(t)); }
 

@@ -14,6 +14,11 @@
 
 namespace rillog::farmgen {
 
+inline constexpr double kTwoPi = 6.283185307179586;
+
+// Writes text to path whole; false when it could not.
+bool WriteText(const std::string& path, const std::string& text);
+
 struct TCsvTable {
     std::string folder;  // inside the site folder
     std::string prefix;  // file names are prefix + "yyyy-mm.csv", one per month

@@ -12,8 +12,6 @@ namespace {
 
 using namespace Wendal1;
 
-constexpr double kTwoPi = 6.283185307179586;
-
 std::string Id(const char* a, int x, const char* b = "", int y = -1, const char* c = "", int z = -1) {
     std::string s = a + std::to_string(x) + b;
     if (y >= 0) s += std::to_string(y);
