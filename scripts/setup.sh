@@ -5,9 +5,10 @@
 #
 # "demo" installs scripts/packages.txt and builds only the programs (no
 # tests, no benchmarks); "test" also installs scripts/packages-test-only.txt
-# and ends with a table of the time each step took.  Both compile through
-# ccache when it is there, so that a second clone or CI's next run on the
-# same machine takes unchanged objects from the cache.
+# and ends with a table of the time each step took.  Both compile each
+# target's sources in batches (FALDMARK_FAST_BUILD), the quickest way from
+# scratch, and through ccache when it is there, so that a second clone or
+# CI's next run on the same machine takes unchanged objects from the cache.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -73,7 +74,7 @@ read -r hits_before misses_before < <(ccache_counts)
 
 if [ "$what" = demo ]; then
   step_start
-  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFALDMARK_TESTS=OFF -DFALDMARK_BENCH=OFF
+  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFALDMARK_FAST_BUILD=ON -DFALDMARK_TESTS=OFF -DFALDMARK_BENCH=OFF
   step_end configure
   step_start
   cmake --build build -j "$jobs"
@@ -85,8 +86,8 @@ if [ "$what" = demo ]; then
 fi
 
 step_start
-configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFALDMARK_TESTS=ON -DFALDMARK_BENCH=ON
-configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFALDMARK_SANITIZE=ON -DFALDMARK_TESTS=ON -DFALDMARK_BENCH=OFF
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFALDMARK_FAST_BUILD=ON -DFALDMARK_TESTS=ON -DFALDMARK_BENCH=ON
+configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFALDMARK_FAST_BUILD=ON -DFALDMARK_SANITIZE=ON -DFALDMARK_TESTS=ON -DFALDMARK_BENCH=OFF
 step_end configure
 step_start
 cmake --build build -j "$jobs"
