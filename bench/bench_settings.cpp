@@ -2,7 +2,10 @@
 // sites (each a folder with its site.ini and site file) in a settings file
 // of their own:
 //   sites: `faldmark-cli sites` as a script runs it, the whole process,
-//          target under 50 ms with 400 sites;
+//          target under 40 ms with 400 sites;
+//   cli:   `faldmark-cli --version`, the same process start (loading and
+//          linking the program and its libraries) without any settings,
+//          the part of `sites` no number of sites changes;
 //   start: the desktop window created and shown (offscreen);
 //   close: the window closed and destroyed (its settings stored), target
 //          under 0.3 s.
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/commandline.h"
@@ -108,17 +112,22 @@ int main(int argc, char** argv) {
     std::printf("settings store: %lld registered sites\n",
                 static_cast<long long>(TIniReg(QStringLiteral("Sites")).GetKeyNames().size()));
 
-    const std::string cli = std::string("'" FALDMARK_CLI "' sites > /dev/null");
-    std::vector<double> list;
+    // Run alternately, so that both see the machine alike.
+    const std::string sitesCommand = std::string("'" FALDMARK_CLI "' sites > /dev/null");
+    const std::string versionCommand = std::string("'" FALDMARK_CLI "' --version > /dev/null");
+    std::vector<double> list, version;
     for (int r = 0; r <= runs; ++r) {
-        const auto t0 = Clock::now();
-        if (std::system(cli.c_str()) != 0) {
-            std::fprintf(stderr, "bench_settings: faldmark-cli sites failed\n");
-            return 1;
+        for (auto [command, times] : {std::pair{&sitesCommand, &list}, std::pair{&versionCommand, &version}}) {
+            const auto t0 = Clock::now();
+            if (std::system(command->c_str()) != 0) {
+                std::fprintf(stderr, "bench_settings: %s failed\n", command->c_str());
+                return 1;
+            }
+            if (r > 0) times->push_back(Ms(t0));  // the first run warms the caches
         }
-        if (r > 0) list.push_back(Ms(t0));  // the first run warms the caches
     }
     Print("sites", list);
+    Print("cli", version);
 
     std::vector<double> start, close;
     for (int r = 0; r <= runs; ++r) {

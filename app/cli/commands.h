@@ -32,9 +32,11 @@ int Report(const QStringList& args);
 int Series(const QStringList& args);
 int Sites(const QStringList& args);
 
-// report --print: the command line asks for a printout, which needs Qt's
-// GUI side (main starts it instead of the plain core application).
+// The command lines that draw, with Qt's GUI side: report --print asks for
+// a printout, chart for a chart.  faldmark-cli hands them to the drawing
+// program faldmark-cli-draw (application.h).
 bool WantsPrinting(int argc, char** argv);
+bool WantsChart(int argc, char** argv);
 // The airspace's report printed onto a PDF file as the window prints it.
 int PrintReport(TAirspace& airspace, bool batches, const QString& path);
 

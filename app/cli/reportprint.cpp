@@ -1,12 +1,11 @@
 // faldmark-cli report SITE AIRSPACE --print OUT.pdf [--batches]: the
 // report printed as the window prints it, onto a PDF file.  Drawing text
-// needs Qt's GUI side; main starts it (on the offscreen platform unless
-// another is asked for) for this command alone.
+// needs Qt's GUI side; faldmark-cli-draw starts it (on the offscreen
+// platform unless another is asked for) for this command alone.
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <cstring>
 
 #include "airspace/airspace.h"
 #include "cli/commands.h"
@@ -43,15 +42,6 @@ std::vector<int> ScreenWidths(const TAirspace& airspace, const std::vector<QStri
 }
 
 }  // namespace
-
-bool WantsPrinting(int argc, char** argv) {
-    bool report = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "report") == 0) report = true;
-        if (report && std::strcmp(argv[i], "--print") == 0) return true;
-    }
-    return false;
-}
 
 int PrintReport(TAirspace& airspace, bool batches, const QString& path) {
     if (path.trimmed().isEmpty()) return Usage(QStringLiteral("report --print needs the name of the PDF file to print into"));

@@ -47,6 +47,7 @@ QString ResolvePathIgnoringCase(const QString& path) {
 
 bool FileExists(const QString& path) { return rillog::FileExists(Native(path)); }
 bool DirectoryExists(const QString& path) { return rillog::DirectoryExists(Native(path)); }
+bool PathExists(const QString& path) { return rillog::PathExists(Native(path)); }
 
 bool IsPlainFileName(const QString& name) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;

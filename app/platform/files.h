@@ -17,8 +17,9 @@ QString FindFileIgnoringCase(const QString& folder, const QString& name);
 // The path of an existing file or folder whose every part matches path
 // ignoring case, in its spelling on disk; empty when there is none.
 QString ResolvePathIgnoringCase(const QString& path);
-bool FileExists(const QString& path);
+bool FileExists(const QString& path);  // a regular file
 bool DirectoryExists(const QString& path);
+bool PathExists(const QString& path);  // anything: a file, folder, pipe or device
 
 // A name that names one entry of a folder and nothing else: not empty, no
 // "/" or "\\", no control character (NUL, a newline, a tab, ...), not "." or

@@ -62,8 +62,9 @@ long long NowNs() {
 }  // namespace
 
 void TIniFile::Refresh() const {
-    if (loaded_ && !recent_ && CurrentStamp() == stamp_) return;
-    Reload();
+    if (looks_ > 0 && lookedAt_) return;
+    if (!(loaded_ && !recent_ && CurrentStamp() == stamp_)) Reload();
+    lookedAt_ = looks_ > 0;
 }
 
 void TIniFile::Reload() const {

@@ -41,6 +41,23 @@ public:
     // of a site folder, which are then read under their name on disk
     // whatever its case.
     explicit TIniFile(const QString& fileName, const WriteRule& rule = WriteRule::UserFile());
+
+    // While one lives, the reads of the file use what its first read found:
+    // one look at the file for a reader that takes several values together
+    // (a listing of hundreds of sites), where each read would otherwise
+    // check the file again.  Writes are made as always.
+    class OneLook {
+    public:
+        explicit OneLook(const TIniFile& ini) : ini_(ini) {
+            if (ini_.looks_++ == 0) ini_.lookedAt_ = false;
+        }
+        ~OneLook() { --ini_.looks_; }
+        OneLook(const OneLook&) = delete;
+        OneLook& operator=(const OneLook&) = delete;
+
+    private:
+        const TIniFile& ini_;
+    };
     const QString& FileName() const { return fileName_; }
     // "<file> [section] key": where a value came from, for the message of a
     // value that cannot be used.
@@ -119,6 +136,8 @@ private:
     // The file was changed so recently that a newer file could carry the same
     // stamp: the next read compares the contents.
     mutable bool recent_ = true;
+    mutable int looks_ = 0;          // OneLook objects living
+    mutable bool lookedAt_ = false;  // the file was read since the first of them began
 };
 
 }  // namespace faldmark

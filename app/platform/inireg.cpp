@@ -23,9 +23,12 @@ void TIniReg::SetRoot(const QString& prefix) { RootPrefix() = prefix; }
 const QString& TIniReg::Root() { return RootPrefix(); }
 
 TIniReg::TIniReg(const QString& keyName, const RegistryFile& file, Creation creation)
-    : file_(file), keyPath_(RegDocument::NormalizePath(Root() + u'\\' + keyName)) {
+    : file_(file),
+      keyPath_(RegDocument::NormalizePath(Root() + u'\\' + keyName)),
+      fullPath_(RegistryFile::kHive + u'\\' + keyPath_),
+      lookupForm_(RegDocument::LookupForm(fullPath_)) {
     if (creation == kReadOnly) return;
-    QString full = FullPath();
+    const QString& full = FullPath();
     if (!file_.Read()->KeyExists(full)) file_.Modify([&](RegDocument& doc) { doc.CreateKey(full); });
 }
 
@@ -33,12 +36,13 @@ QString TIniReg::SectionOf(const QString& keyName) {
     return RegistryFile::kHive + u'\\' + RegDocument::NormalizePath(Root() + u'\\' + keyName);
 }
 
-QString TIniReg::FullPath() const { return RegistryFile::kHive + u'\\' + keyPath_; }
 QString TIniReg::SubPath(const QString& name) const { return FullPath() + u'\\' + name; }
 
 QStringList TIniReg::GetKeyNames() const { return file_.Read()->SubKeyNames(FullPath()); }
 QStringList TIniReg::GetValueNames() const { return file_.Read()->ValueNames(FullPath()); }
-bool TIniReg::ValueExists(const QString& name) const { return file_.Read()->FindValue(FullPath(), name) != nullptr; }
+bool TIniReg::ValueExists(const QString& name) const {
+    return file_.Read()->FindValueByLookupForm(lookupForm_, name) != nullptr;
+}
 
 void TIniReg::DeleteKey(const QString& name) {
     if (RegDocument::NormalizePath(name).isEmpty()) return;  // never the accessor's own key
@@ -47,7 +51,7 @@ void TIniReg::DeleteKey(const QString& name) {
 }
 
 void TIniReg::DeleteValue(const QString& name) {
-    QString path = FullPath();
+    const QString& path = FullPath();
     file_.Modify([&](RegDocument& doc) { doc.DeleteValue(path, name); });
 }
 
@@ -56,22 +60,22 @@ void TIniReg::WriteFloat(const QString& name, double value) {
     quint64 bits;
     std::memcpy(&bits, &value, 8);
     qToLittleEndian(bits, bytes.data());
-    QString path = FullPath();
+    const QString& path = FullPath();
     file_.Modify([&](RegDocument& doc) { doc.SetValue(path, RegValue::MakeBinary(name, bytes)); });
 }
 
 void TIniReg::WriteInteger(const QString& name, int value) {
-    QString path = FullPath();
+    const QString& path = FullPath();
     file_.Modify([&](RegDocument& doc) { doc.SetValue(path, RegValue::MakeDWord(name, static_cast<quint32>(value))); });
 }
 
 void TIniReg::WriteString(const QString& name, const QString& value) {
-    QString path = FullPath();
+    const QString& path = FullPath();
     file_.Modify([&](RegDocument& doc) { doc.SetValue(path, RegValue::MakeString(name, value)); });
 }
 
 void TIniReg::WriteBinary(const QString& name, const QByteArray& bytes) {
-    QString path = FullPath();
+    const QString& path = FullPath();
     file_.Modify([&](RegDocument& doc) { doc.SetValue(path, RegValue::MakeBinary(name, bytes)); });
 }
 
@@ -86,7 +90,7 @@ void TIniReg::WrongType(const RegValue& v, const char* wanted) const {
 
 double TIniReg::ReadFloat(const QString& name, double def) const {
     const auto doc = file_.Read();
-    const RegValue* v = doc->FindValue(FullPath(), name);
+    const RegValue* v = doc->FindValueByLookupForm(lookupForm_, name);
     if (!v) return def;
     if (v->kind != RegValue::Binary || v->bytes.size() != 8) WrongType(*v, "a floating-point number of 8 bytes");
     quint64 bits = qFromLittleEndian<quint64>(v->bytes.constData());
@@ -97,7 +101,7 @@ double TIniReg::ReadFloat(const QString& name, double def) const {
 
 int TIniReg::ReadInteger(const QString& name, int def) const {
     const auto doc = file_.Read();
-    const RegValue* v = doc->FindValue(FullPath(), name);
+    const RegValue* v = doc->FindValueByLookupForm(lookupForm_, name);
     if (!v) return def;
     if (v->kind != RegValue::DWord) WrongType(*v, "a number");
     return static_cast<int>(v->dword);
@@ -105,7 +109,7 @@ int TIniReg::ReadInteger(const QString& name, int def) const {
 
 QString TIniReg::ReadString(const QString& name, const QString& def) const {
     const auto doc = file_.Read();
-    const RegValue* v = doc->FindValue(FullPath(), name);
+    const RegValue* v = doc->FindValueByLookupForm(lookupForm_, name);
     if (!v) return def;
     if (v->kind != RegValue::String) WrongType(*v, "a string");
     return v->text;
@@ -113,7 +117,7 @@ QString TIniReg::ReadString(const QString& name, const QString& def) const {
 
 QByteArray TIniReg::ReadBinary(const QString& name, const QByteArray& def) const {
     const auto doc = file_.Read();
-    const RegValue* v = doc->FindValue(FullPath(), name);
+    const RegValue* v = doc->FindValueByLookupForm(lookupForm_, name);
     if (!v) return def;
     if (v->kind != RegValue::Binary) WrongType(*v, "a binary value");
     return v->bytes;

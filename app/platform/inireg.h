@@ -65,12 +65,14 @@ public:
     QByteArray ReadBinary(const QString& name, const QByteArray& def) const;
 
 private:
-    QString FullPath() const;
+    const QString& FullPath() const { return fullPath_; }
     QString SubPath(const QString& name) const;
     [[noreturn]] void WrongType(const RegValue& v, const char* wanted) const;
 
     RegistryFile file_;
     QString keyPath_;
+    QString fullPath_;  // the section: the hive, then keyPath_
+    QString lookupForm_;  // of fullPath_ (RegDocument::LookupForm)
 };
 
 }  // namespace faldmark

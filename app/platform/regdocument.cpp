@@ -68,10 +68,7 @@ bool HasControl(const QString& s) {
 // Reads the text of the file line by line, keeping the place for messages.
 class Parser {
 public:
-    Parser(const QString& text, const QString& fileName) : lines_(text.split(u'\n')), file_(fileName) {
-        for (QString& l : lines_)
-            if (l.endsWith(u'\r')) l.chop(1);
-    }
+    Parser(const QStringList& lines, const QString& fileName) : lines_(lines), file_(fileName) {}
 
     // Messages name the file, the line, the key and the value's name but
     // never quote the data: a damaged line may hold a password.
@@ -103,6 +100,14 @@ public:
 
     // A quoted text starting at s[i] == '"'; i ends after the closing quote.
     QString Quoted(const QString& s, qsizetype& i) const {
+        // Mostly nothing is escaped: the text is taken whole.
+        const qsizetype start = i + 1;
+        for (qsizetype j = start; j < s.size() && s[j] != u'\\'; ++j) {
+            if (s[j] == u'"') {
+                i = j + 1;
+                return s.mid(start, j - start);
+            }
+        }
         QString out;
         for (++i; i < s.size(); ++i) {
             QChar c = s[i];
@@ -172,10 +177,28 @@ QString RegValue::KindName() const {
 }
 
 QString RegDocument::NormalizePath(const QString& path) {
-    // Most paths come normalized already: no need to take them apart.
-    if (!path.startsWith(u'\\') && !path.endsWith(u'\\') && !path.contains(QStringLiteral("\\\\")))
-        return path;
-    return path.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
+    // Every look-up and every accessor's key passes here: one pass over the
+    // path, and most come normalized already and are shared as they are.
+    const QChar* p = path.constData();
+    const qsizetype n = path.size();
+    bool normal = n == 0 || (p[0] != u'\\' && p[n - 1] != u'\\');
+    for (qsizetype i = 1; normal && i < n; ++i)
+        if (p[i] == u'\\' && p[i - 1] == u'\\') normal = false;
+    if (normal) return path;
+    // The names between the separators, joined by one.
+    QString out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n;) {
+        while (i < n && p[i] == u'\\') ++i;
+        qsizetype end = i;
+        while (end < n && p[end] != u'\\') ++end;
+        if (end > i) {
+            if (!out.isEmpty()) out += u'\\';
+            out.append(p + i, end - i);
+        }
+        i = end;
+    }
+    return out;
 }
 
 RegKey* RegDocument::FindNormalized(const QString& path) {
@@ -217,10 +240,10 @@ void RegDocument::AddChildren(const QString& path) {
     }
 }
 
-void RegDocument::Parse(const QString& text, const QString& fileName) {
+void RegDocument::Parse(const QStringList& lines, const QString& fileName) {
     keys_.clear();
     ReindexKeys();
-    Parser in(text, fileName);
+    Parser in(lines, fileName);
     QString line;
     if (!in.Next(line) || line != kHeader) in.Fail(QStringLiteral("the file does not start with REGEDIT4"));
     RegKey* key = nullptr;
@@ -354,10 +377,17 @@ QStringList RegDocument::ValueNames(const QString& path) const {
 }
 
 const RegValue* RegDocument::FindValue(const QString& path, const QString& name) const {
-    const RegKey* k = FindNormalized(NormalizePath(path));
-    if (!k) return nullptr;
-    auto it = k->valueIndex.constFind(Folded(name));
-    return it == k->valueIndex.constEnd() ? nullptr : &k->values[*it];
+    return FindValueByLookupForm(LookupForm(path), name);
+}
+
+QString RegDocument::LookupForm(const QString& path) { return Folded(NormalizePath(path)); }
+
+const RegValue* RegDocument::FindValueByLookupForm(const QString& lookupForm, const QString& name) const {
+    auto key = keyIndex_.constFind(lookupForm);
+    if (key == keyIndex_.constEnd()) return nullptr;
+    const RegKey& k = keys_[*key];
+    auto it = k.valueIndex.constFind(Folded(name));
+    return it == k.valueIndex.constEnd() ? nullptr : &k.values[*it];
 }
 
 void RegDocument::SetValue(const QString& path, const RegValue& value) {

@@ -48,9 +48,10 @@ struct RegKey {
 
 class RegDocument {
 public:
+    // The lines of the file's text, without their line ends (TextFile).
     // Throws RegistryError naming the file and line for text that is not a
     // REGEDIT4 file.
-    void Parse(const QString& text, const QString& fileName);
+    void Parse(const QStringList& lines, const QString& fileName);
     QString Serialize(const QString& eol) const;
 
     bool KeyExists(const QString& path) const;
@@ -62,6 +63,11 @@ public:
     QStringList ValueNames(const QString& path) const;
 
     const RegValue* FindValue(const QString& path, const QString& name) const;
+    // The form a key's path is looked up by (normalized, its names folded).
+    // An accessor that reads many values of one key makes it once, rather
+    // than have every look-up fold the path again.
+    static QString LookupForm(const QString& path);
+    const RegValue* FindValueByLookupForm(const QString& lookupForm, const QString& name) const;
     // Replaces the value of that name (keeping its spelling) or appends it;
     // creates the key when needed.
     void SetValue(const QString& path, const RegValue& value);

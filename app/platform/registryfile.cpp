@@ -111,7 +111,7 @@ void Refresh(Store& s, const QString& path) {
         TextFile text;
         text.Parse(ReadAll(fd, path));
         auto doc = std::make_shared<RegDocument>();
-        doc->Parse(text.lines.join(u'\n'), path);
+        doc->Parse(text.lines, path);
         s.Forget();
         s.heldFd = fd;
         s.stamp = StampOf(st);

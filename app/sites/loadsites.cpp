@@ -1,5 +1,7 @@
 #include <QSet>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/errorlog.h"
@@ -137,9 +139,13 @@ TSiteList LoadSites(const TProgramFolders& folders, const RegistryFile& registry
     }
     for (auto& site : sites) CheckDateFormats(*site);
 
-    std::stable_sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) {
-        return a->DisplayName().compare(b->DisplayName(), Qt::CaseInsensitive) < 0;
-    });
+    // Each display name made once, not at every comparison.
+    std::vector<std::pair<QString, std::unique_ptr<TRegSite>>> named;
+    named.reserve(sites.size());
+    for (auto& site : sites) named.emplace_back(site->DisplayName(), std::move(site));
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    for (size_t i = 0; i < named.size(); ++i) sites[i] = std::move(named[i].second);
     return sites;
 }
 

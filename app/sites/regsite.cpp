@@ -1,7 +1,5 @@
 #include "sites/regsite.h"
 
-#include <QFileInfo>
-
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/helpers.h"
@@ -39,14 +37,19 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
 
     ImportDroppedFiles(dropFolder, SiteID, Folder, Path, otherSiteIds);
 
-    const QString siteIni = FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
+    // The files are nearly always named as written: their names on disk are
+    // looked for only when they are not.
+    const QString exactIni = Folder + QStringLiteral("site.ini");
+    const bool iniIsFile = FileExists(exactIni);
+    const QString siteIni = iniIsFile ? exactIni : FindFileIgnoringCase(Folder, QStringLiteral("site.ini"));
     SiteVersion = -1;
-    const QFileInfo siteIniInfo(siteIni);  // one look for both questions
-    if (siteIniInfo.exists()) {
+    if (iniIsFile || PathExists(siteIni)) {
         bool onlySiteID = false;
         try {
-            if (siteIniInfo.isDir()) throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
+            if (!iniIsFile && DirectoryExists(siteIni))
+                throw Error(QStringLiteral("Cannot read %1: it is a folder, not a file").arg(siteIni));
             TIniFile ini(siteIni);
+            const TIniFile::OneLook look(ini);  // the values below from one reading
             SiteVersion = ini.ReadInteger(QStringLiteral("Site"), QStringLiteral("Version"), -1);
             ProcID = ini.ReadString(QStringLiteral("Site"), QStringLiteral("ProcID"), QString());
             onlySiteID = HoldsOnlySiteID(ini);
@@ -55,7 +58,9 @@ TRegSite::TRegSite(const QString& name, const QString& dropFolder, const Registr
             SiteFilesProblem = QStringLiteral("its site.ini cannot be read: ") + e.Message();
         }
         if (SiteFilesProblem.isEmpty()) {
-            SiteFilesPresent = !ProcID.isEmpty() && FileExists(FindFileIgnoringCase(Folder, ProcID + QStringLiteral(".ste")));
+            const QString siteFile = ProcID + QStringLiteral(".ste");
+            SiteFilesPresent = !ProcID.isEmpty() && (FileExists(Folder + siteFile) ||
+                                                     FileExists(FindFileIgnoringCase(Folder, siteFile)));
             // A site.ini holding only its SiteID is what adding a site by
             // name makes: the first download brings the site files, and
             // nothing of the user's is lost when it replaces that site.ini.

@@ -61,7 +61,7 @@ for package in faldmark librillog2 librillog-dev; do dpkg -x "$(deb $package)" "
 
 # Every library a program or librillog needs (but librillog itself) comes
 # from a package the faldmark package depends on.
-needed=$(for f in "$root"/usr/bin/* "$root"/usr/lib/*librillog.so.* "$root"/usr/lib/*/librillog.so.*; do
+needed=$(for f in "$root"/usr/bin/* "$root"/usr/libexec/faldmark/* "$root"/usr/lib/*librillog.so.* "$root"/usr/lib/*/librillog.so.*; do
   [ -f "$f" ] && [ ! -L "$f" ] && objdump -p "$f" | awk '$1 == "NEEDED" {print $2}'
 done | sort -u | grep -v '^librillog')
 [ -n "$needed" ] || fail "no library needs read off the programs"
@@ -74,7 +74,7 @@ for soname in $needed; do
   done
   [ $found = yes ] || fail "$soname comes from $packages, which the package does not depend on"
 done
-for file in usr/bin/faldmark usr/bin/faldmark-cli usr/bin/rillog usr/include/rillog.h \
+for file in usr/bin/faldmark usr/bin/faldmark-cli usr/libexec/faldmark/faldmark-cli-draw usr/bin/rillog usr/include/rillog.h \
             usr/share/faldmark/help/help.ini usr/share/faldmark/help/index.html \
             usr/share/applications/faldmark.desktop usr/share/icons/hicolor/scalable/apps/faldmark.svg \
             usr/share/man/man1/faldmark.1.gz usr/share/man/man1/faldmark-cli.1.gz usr/share/man/man1/rillog.1.gz \
@@ -123,6 +123,15 @@ if [ "$with_web" = web ]; then
   echo "$out" | grep -q "^faldmark-web $version" || fail "faldmark-web --version did not tell $version"
   "$root/usr/bin/faldmark-web" --help | grep -q "^Usage: faldmark-web " || fail "faldmark-web --help has no usage line"
 fi
+# faldmark-cli loads no GUI library; its drawing commands reach the drawing
+# program, whose usage message (status 2) a chart without arguments gets.
+ldd "$root/usr/bin/faldmark-cli" | grep -q libQt6Widgets && fail "faldmark-cli loads the widget library"
+ldd "$root/usr/libexec/faldmark/faldmark-cli-draw" | grep librillog | grep -q "$root" \
+  || fail "faldmark-cli-draw does not load the package's librillog"
+status=0
+"$root/usr/bin/faldmark-cli" chart > /dev/null 2> "$scratch/chart.err" || status=$?
+[ $status = 2 ] && grep -q "^Usage: faldmark-cli " "$scratch/chart.err" \
+  || { cat "$scratch/chart.err"; fail "faldmark-cli chart did not reach the drawing program (status $status)"; }
 [ ! -e "$FALDMARK_REGISTRY" ] || fail "--help or --version wrote a settings file"
 
 if command -v lintian > /dev/null; then

@@ -227,6 +227,29 @@ TEST(IniFile, AReplacementWithTheSameSizeAndTimeIsStillSeen) {
     EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("222"));
 }
 
+// Under a OneLook the values come from one reading, even while another
+// writer changes the file; the reads after it see the change, and so does
+// the next look.  Its own writes are read back at once.
+TEST(IniFile, OneLookReadsTheFileOnceAndLaterReadsSeeOtherWriters) {
+    TempDir dir;
+    const std::string path = dir.Write("site.ini", "[Site]\nProcID=111\nVersion=1\n");
+    TIniFile ini(QString::fromStdString(path));
+    TIniFile other(QString::fromStdString(path));
+    {
+        const TIniFile::OneLook look(ini);
+        EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("111"));
+        other.WriteString("Site", "ProcID", "222");
+        EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("111"));
+        EXPECT_EQ(ini.ReadSection("Site"), QStringList({"ProcID", "Version"}));
+        ini.WriteString("Site", "Version", "2");
+        EXPECT_EQ(ini.ReadInteger("Site", "Version", 0), 2);
+    }
+    EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("222"));
+    other.WriteString("Site", "ProcID", "333");
+    const TIniFile::OneLook again(ini);
+    EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("333"));
+}
+
 TEST(IniFile, NotepadsUnicodeAndOldMacLineEndsAreReadAndWrittenBackAsTheyCame) {
     using namespace std::string_literals;
     struct Case {

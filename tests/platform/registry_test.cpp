@@ -230,6 +230,33 @@ TEST_F(RegistryTest, AFileWrittenByHandIsReadAndItsOtherValuesKept) {
     EXPECT_EQ(reg.ReadFloat(QStringLiteral("Bytes"), 0), 1.0);
 }
 
+// Key paths written any way name one key; quoted names and texts are read
+// with and without escapes.
+TEST_F(RegistryTest, KeyPathsAreNormalizedAndQuotedTextsUnescaped) {
+    const struct {
+        const char* path;
+        const char* normalized;
+    } paths[] = {
+        {"Software\\Faldmark", "Software\\Faldmark"},
+        {"\\Software\\\\Faldmark\\", "Software\\Faldmark"},
+        {"\\\\\\", ""},
+        {"", ""},
+        {"Software\\Vostrel Apps\\Faldmark\\\\Sites\\Farm", "Software\\Vostrel Apps\\Faldmark\\Sites\\Farm"},
+    };
+    for (const auto& c : paths)
+        EXPECT_EQ(RegDocument::NormalizePath(QString::fromUtf8(c.path)), QString::fromUtf8(c.normalized)) << c.path;
+
+    dir.Write("faldmark/registry.reg",
+              "REGEDIT4\n\n"
+              "[HKEY_CURRENT_USER\\\\Software\\Vostrel Apps\\Faldmark\\Sites\\\\north\\]\n"
+              "\"Path\"=\"/farms/\"\n"
+              "\"Say \\\"hi\\\"\"=\"a \\\\ b \\\"c\\\" \\d\"\n");
+    TIniReg north(QStringLiteral("Sites\\North"), file, TIniReg::kReadOnly);
+    EXPECT_EQ(north.ReadString(QStringLiteral("Path"), {}), QStringLiteral("/farms/"));
+    EXPECT_EQ(north.ReadString(QStringLiteral("say \"HI\""), {}), QStringLiteral("a \\ b \"c\" \\d"));
+    EXPECT_EQ(TIniReg(QStringLiteral("Sites"), file, TIniReg::kReadOnly).GetKeyNames(), QStringList{"north"});
+}
+
 TEST_F(RegistryTest, ABrokenFileIsReportedWithItsLineAndNeverOverwritten) {
     const char* broken[] = {
         "[HKEY_CURRENT_USER\\Software]\n",                       // no header
