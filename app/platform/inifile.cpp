@@ -62,9 +62,9 @@ long long NowNs() {
 }  // namespace
 
 void TIniFile::Refresh() const {
-    if (looks_ > 0 && lookedAt_) return;
+    if (looks_.open > 0 && lookedAt_) return;
     if (!(loaded_ && !recent_ && CurrentStamp() == stamp_)) Reload();
-    lookedAt_ = looks_ > 0;
+    lookedAt_ = looks_.open > 0;
 }
 
 void TIniFile::Reload() const {

@@ -49,9 +49,9 @@ public:
     class OneLook {
     public:
         explicit OneLook(const TIniFile& ini) : ini_(ini) {
-            if (ini_.looks_++ == 0) ini_.lookedAt_ = false;
+            if (ini_.looks_.open++ == 0) ini_.lookedAt_ = false;
         }
-        ~OneLook() { --ini_.looks_; }
+        ~OneLook() { --ini_.looks_.open; }
         OneLook(const OneLook&) = delete;
         OneLook& operator=(const OneLook&) = delete;
 
@@ -136,7 +136,15 @@ private:
     // The file was changed so recently that a newer file could carry the same
     // stamp: the next read compares the contents.
     mutable bool recent_ = true;
-    mutable int looks_ = 0;          // OneLook objects living
+    // The OneLook objects living on this object; a copy starts with none, so
+    // that it checks its file again at its own next read.
+    struct LookCount {
+        int open = 0;
+        LookCount() = default;
+        LookCount(const LookCount&) {}
+        LookCount& operator=(const LookCount&) { return *this; }
+    };
+    mutable LookCount looks_;
     mutable bool lookedAt_ = false;  // the file was read since the first of them began
 };
 

@@ -248,6 +248,11 @@ TEST(IniFile, OneLookReadsTheFileOnceAndLaterReadsSeeOtherWriters) {
     other.WriteString("Site", "ProcID", "333");
     const TIniFile::OneLook again(ini);
     EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("333"));
+    // A copy made during a look is not under it: it sees the next change.
+    TIniFile copy = ini;
+    other.WriteString("Site", "ProcID", "444");
+    EXPECT_EQ(copy.ReadString("Site", "ProcID", {}), QStringLiteral("444"));
+    EXPECT_EQ(ini.ReadString("Site", "ProcID", {}), QStringLiteral("333"));
 }
 
 TEST(IniFile, NotepadsUnicodeAndOldMacLineEndsAreReadAndWrittenBackAsTheyCame) {
