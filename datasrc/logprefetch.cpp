@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace rillog {
 
@@ -88,8 +89,16 @@ void TLogPrefetch::Queue(const void* key, TPrepareRequest request) {
         job->key = key;
         job->request = std::move(request);
         jobs_.push_back(std::move(job));
-        if (workers_.empty())
-            for (size_t i = 0; i < Workers(); ++i) workers_.emplace_back([this] { Work(); });
+        try {
+            while (workers_.size() < Workers()) workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No thread to be had (a process limit): the expansion reads
+            // the file itself when it opens it.
+            if (workers_.empty()) {
+                jobs_.pop_back();
+                return;
+            }
+        }
     }
     queued_.notify_one();
 }
