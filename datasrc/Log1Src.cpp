@@ -142,6 +142,7 @@ void TLog1Src::AddFiles(const std::string& mask, TScan& scan) {
 }
 
 void TLog1Src::Close() {
+    prefetch_.Stop();
     files_.clear();
     cache_.clear();
     current_ = nullptr;
@@ -158,6 +159,18 @@ int32_t TLog1Src::NumDataFiles() const { return static_cast<int32_t>(files_.size
 
 bool TLog1Src::ReadHeader(const TLogDescr& d) {
     if (!log_.ReadFile(folder_ + d.name)) return false;
+    SetFileSpan();
+    return true;
+}
+
+bool TLog1Src::TakeHeader(TPreparedLog& ready) {
+    log_ = std::move(ready.log);
+    if (!log_.IsLoaded()) return false;
+    SetFileSpan();
+    return true;
+}
+
+void TLog1Src::SetFileSpan() {
     const bool second = Options() & 1;
     fileStart_ = DTToOffset(Wendal1::StampToDateTime(log_.FirstStamp(second)));
     sampleOffset_ = fileStart_;
@@ -167,58 +180,60 @@ bool TLog1Src::ReadHeader(const TLogDescr& d) {
     decoded_ = 0;
     fileEnd_ = fileStart_ + static_cast<int64_t>(logInterval_) * records_;
     fileChannels_ = log_.Channels();
-    return true;
 }
 
 std::vector<int32_t> TLog1Src::RecordsForRows() const {
-    std::vector<int32_t> records;
-    if (!exp_ || exp_->interval <= 0 || logInterval_ <= 0) return records;
-    // A row at T takes the first sample no earlier than T - halfInterval_;
-    // rows after the file's last sample go on to the next file.  Offsets
-    // are 32-bit and wrap round after 68 years: no row beyond is foreseen.
-    for (int64_t T = exp_->offset; T <= std::numeric_limits<int32_t>::max(); T += exp_->interval) {
-        const int64_t after = T - fileStart_ - halfInterval_;
-        const int64_t k = after <= 0 ? 0 : (after + logInterval_ - 1) / logInterval_;
-        if (k > records_) break;
-        if (records.empty() || records.back() != k) records.push_back(static_cast<int32_t>(k));
-    }
-    return records;
+    if (!exp_) return {};
+    return rillog::RecordsForRows(exp_->offset, exp_->interval, fileStart_, logInterval_, records_);
 }
 
-bool TLog1Src::Prepare(TLogDescr& d, bool forRows) {
+void TLog1Src::QueueAhead(int64_t T) {
+    const size_t ahead = prefetch_.Ahead();
+    size_t queued = 0;
+    for (size_t i = fileIndex_; i < files_.size() && queued < ahead; ++i) {
+        const TLogDescr& d = *files_[i];
+        if (T - DTToOffset(d.end) > kMaxHalfInterval) continue;  // will be passed over unread
+        ++queued;
+        if (prefetch_.Has(&d)) continue;
+        TPrepareRequest request;
+        request.path = folder_ + d.name;
+        request.secondStamp = Options() & 1;
+        request.knownChannels = d.hasInitial ? static_cast<int64_t>(d.initial.size()) : -1;
+        request.gridStart = exp_->start;
+        request.gridInterval = exp_->interval;
+        request.gridFrom = T;
+        prefetch_.Queue(&d, std::move(request));
+    }
+}
+
+bool TLog1Src::Prepare(TLogDescr& d, bool forRows, TPreparedLog* ready) {
     const size_t n = static_cast<size_t>(log_.Channels());
     sample_.assign(n, 0);
     ForgetKept();
     if (!d.hasInitial || d.initial.size() != n) {
         // The first sample is the last one less every change, so the whole
-        // file is decoded once here; the samples the rows will want are kept
-        // on the way (unless there are too many of them to keep).
-        constexpr size_t kMostKept = size_t{1} << 22;
-        std::vector<int32_t> wanted;
-        if (forRows) wanted = RecordsForRows();
-        if (wanted.size() * n > kMostKept) wanted.clear();
-        log_.Rewind();
-        std::vector<int16_t> sums(n, 0);
-        keptChanges_.reserve(wanted.size() * n);
-        bool ok = true;
-        int32_t at = 0;
-        for (int32_t k : wanted) {
-            ok = ok && log_.DecodeRecords(sums.data(), k - at);
-            at = k;
-            keptChanges_.insert(keptChanges_.end(), sums.begin(), sums.end());
+        // file is decoded once here (or was by a worker); the samples the
+        // rows will want are kept on the way.
+        bool ok;
+        if (ready && ready->decoded) {
+            ok = ready->valid;
+            if (ok) {
+                d.initial = std::move(ready->initial);
+                keptRecords_ = std::move(ready->keptRecords);
+                keptChanges_ = std::move(ready->keptChanges);
+            }
+        } else {
+            std::vector<int32_t> wanted;
+            if (forRows) wanted = RecordsForRows();
+            ok = DecodeFromFirst(log_, wanted, d.initial, keptChanges_);
+            keptRecords_ = std::move(wanted);
         }
-        ok = ok && log_.DecodeRecords(sums.data(), records_ - at);
-        if (!ok || !log_.AtEnd()) {
+        if (!ok) {
             d.valid = 0;
-            keptChanges_.clear();
+            ForgetKept();
             ClearSlots();
             return false;
         }
-        keptRecords_ = std::move(wanted);
-        const std::vector<int16_t>& last = log_.LastValues();
-        d.initial.resize(n);
-        for (size_t j = 0; j < n; ++j)
-            d.initial[j] = static_cast<int16_t>(static_cast<uint16_t>(last[j]) - static_cast<uint16_t>(sums[j]));
         d.hasInitial = true;
     }
     log_.Rewind();
@@ -276,6 +291,7 @@ void TLog1Src::RemoveFile(size_t index) {
 bool TLog1Src::DeleteFile(const TLogDescr& d) { return std::remove((folder_ + d.name).c_str()) == 0; }
 
 void TLog1Src::InitExpansion() {
+    prefetch_.Stop();
     records_ = 0;
     decoded_ = 0;
     fileIndex_ = 0;
@@ -316,12 +332,17 @@ void TLog1Src::NextRow() {
             // Files that end before the row are passed over unread.  Within
             // half an interval of the row the last sample may still be the
             // nearest one, so such a file's own interval decides.
-            if (T - DTToOffset(current_->end) > kMaxHalfInterval) continue;
+            if (T - DTToOffset(current_->end) > kMaxHalfInterval) {
+                prefetch_.Forget(current_);
+                continue;
+            }
+            QueueAhead(T);
             const int64_t before = sampleOffset_;
             const int32_t beforeHalf = halfInterval_;
-            if (!ReadHeader(*current_)) continue;
+            std::unique_ptr<TPreparedLog> ready = prefetch_.Take(current_);
+            if (ready ? !TakeHeader(*ready) : !ReadHeader(*current_)) continue;
             bool usable = T - fileEnd_ <= halfInterval_;
-            if (usable && !Prepare(*current_, true)) {
+            if (usable && !Prepare(*current_, true, ready.get())) {
                 RemoveFile(--fileIndex_);
                 usable = false;
             }
@@ -352,6 +373,7 @@ void TLog1Src::NextRow() {
 }
 
 int32_t TLog1Src::Cleanup(bool check) {
+    prefetch_.Stop();
     struct Previous {
         const TLogDescr* descr = nullptr;
         int32_t half = 0;

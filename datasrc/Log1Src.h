@@ -13,6 +13,7 @@
 #include "Tvds.h"
 #include "logcache.h"
 #include "log1.h"
+#include "logprefetch.h"
 #include "sitefile.h"
 
 namespace rillog {
@@ -62,14 +63,20 @@ private:
     void AddFiles(const std::string& mask, TScan& scan);
     // Reads the header of a file and sets the open file's span and counts.
     bool ReadHeader(const TLogDescr& d);
+    // The same from a file read ahead (its reader becomes the open one).
+    bool TakeHeader(TPreparedLog& ready);
+    void SetFileSpan();
     // Computes the first-sample values once (marking the file invalid when
     // the codes do not end at the end position), then sets the channels'
     // slots.  During an expansion (forRows) the samples that this and the
-    // coming grid rows take from the file are kept on that first decoding.
-    bool Prepare(TLogDescr& d, bool forRows = false);
+    // coming grid rows take from the file are kept on that first decoding,
+    // or taken from `ready` when a worker decoded the file ahead.
+    bool Prepare(TLogDescr& d, bool forRows = false, TPreparedLog* ready = nullptr);
     // The records, from the file's first, after which the rows from the
     // current one on take their samples from the open file.
     std::vector<int32_t> RecordsForRows() const;
+    // Has the next files that the row at offset T may open prepared ahead.
+    void QueueAhead(int64_t T);
     // Moves the open file on by `step` records: from the kept samples when
     // they hold that record, else by decoding.
     bool Advance(int32_t step);
@@ -100,6 +107,7 @@ private:
     std::vector<int32_t> keptRecords_;
     std::vector<int16_t> keptChanges_;
     size_t keptNext_ = 0;
+    TLogPrefetch prefetch_;
 };
 
 }  // namespace rillog

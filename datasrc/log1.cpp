@@ -47,7 +47,7 @@ bool TLog1::ReadFile(const std::string& path) {
     int fd = OpenRegularFile(path);  // a pipe or a folder of that name is no log file
     if (fd < 0) return Refuse(PathExists(path) && !FileExists(path) ? "is not a regular file" : "cannot be opened");
     // One byte more than any valid file, so that a longer one shows.
-    auto buf = std::make_unique<uint8_t[]>(kMaxFileSize + 1);
+    auto buf = std::make_unique_for_overwrite<uint8_t[]>(kMaxFileSize + 1);
     size_t size = 0;
     while (size < kMaxFileSize + 1) {
         ssize_t n = read(fd, buf.get() + size, kMaxFileSize + 1 - size);

@@ -459,3 +459,60 @@ TEST_F(Log1Source, TheFirstExpansionOfAFileGivesWhatLaterOnesGive) {
         }
     }
 }
+
+TEST_F(Log1Source, FilesReadAheadGiveTheRowsOfFilesReadInTurn) {
+    // Ten files of three hours, one ending every two hours, FAN counting the
+    // samples from 1000 x (file + 1).  While the rows of one file are made the
+    // next ones are read and decoded ahead; the fifth one's codes do not end
+    // at its end position, so it is dropped when it is opened, and its rows
+    // come from its neighbours where they overlap it.
+    WriteSite(dir);
+    constexpr int kFiles = 10, kDamaged = 4;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".qkd";
+        WriteLog(dir, name, kT0 + 7200 * i, 181, 60, [i](size_t r, size_t j) -> int16_t {
+            return j == 1 ? static_cast<int16_t>(1000 * (i + 1) + static_cast<int>(r)) : static_cast<int16_t>(200 + j);
+        });
+        if (i != kDamaged) continue;
+        std::fstream f(dir.file(name), std::ios::in | std::ios::out | std::ios::binary);
+        char bit;
+        f.seekg(92);
+        f.get(bit);
+        f.seekp(92);
+        f.put(static_cast<char>((bit + 1) % 8));
+    }
+    // The first file, in end order, that reaches the row takes it, with its
+    // sample nearest to the row (within half a minute).
+    auto expected = [](int64_t t) -> std::string {
+        for (int i = 0; i < kFiles; ++i) {
+            const int64_t end = kT0 + int64_t{7200} * i, start = end - 180 * 60;
+            if (i == kDamaged || t - end > 30) continue;
+            if (t < start - 30) return "";
+            const int64_t after = t - start - 30;
+            return std::to_string(1000 * (i + 1) + (after <= 0 ? 0 : (after + 59) / 60));
+        }
+        return "";
+    };
+    struct Grid {
+        uint32_t start;
+        int interval;
+    };
+    const uint32_t first = kT0 - 180 * 60;
+    const Grid grids[] = {{first, 60}, {first - 3600 + 7, 900}, {first + 29, 37}, {kT0 + 5 * 7200 + 1234, 300}};
+    for (const Grid& g : grids) {
+        const int rows = static_cast<int>((kT0 + 7200 * (kFiles - 1) + 600 - g.start) / g.interval);
+        std::vector<std::string> want;
+        for (int r = 0; r < rows; ++r) want.push_back(expected(int64_t{g.start} + int64_t{r} * g.interval));
+        auto src = Open(dir);
+        ASSERT_TRUE(src);
+        // An expansion left part way, files still being read ahead, is
+        // replaced by the next one; so is one cut short by a cleanup.
+        Expand(*src, kT0 + 3 * 7200, 600, 3, "FAN");
+        EXPECT_EQ(Expand(*src, g.start, g.interval, rows, "FAN"), want) << g.start << " every " << g.interval << " s";
+        EXPECT_EQ(src->NumDataFiles(), kFiles - 1) << "the damaged file is dropped";
+        Expand(*src, first, 60, 200, "FAN");
+        EXPECT_EQ(src->Cleanup(false), 0);
+        EXPECT_EQ(Expand(*src, g.start, g.interval, rows, "FAN"), want) << "once more";
+        Expand(*src, first, 60, 200, "FAN");  // and closed part way
+    }
+}
