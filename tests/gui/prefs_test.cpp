@@ -138,7 +138,9 @@ TEST_F(PrefsTest, AGmtOffsetThatIsNotAWholeNumberKeepsTheFocus) {
         margin->setFocus();
         Run(50);
         EXPECT_EQ(offset->hasFocus(), !valid) << text;
-        if (!valid) EXPECT_EQ(offset->selectedText(), QLatin1String(text));
+        if (!valid) {
+            EXPECT_EQ(offset->selectedText(), QLatin1String(text));
+        }
         EXPECT_EQ(dlg.LogTimeChanged(), valid) << text;
     }
 }
@@ -229,7 +231,9 @@ TEST_F(PrefsTest, EachPageChangedFromTheMenuLandsInTheSettingsFile) {
 
     // The password never shows in the error log.
     QFile log(logDir + QStringLiteral("QKErrLog.txt"));
-    if (log.open(QIODevice::ReadOnly)) EXPECT_FALSE(log.readAll().contains("pa55"));
+    if (log.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(log.readAll().contains("pa55"));
+    }
 }
 
 TEST_F(PrefsTest, CancelWritesNothing) {

@@ -190,8 +190,9 @@ TEST(Formats, NumbersChangeOnlyTheSeparatorBetweenDigits) {
     for (const auto& c : cases) {
         EXPECT_EQ(LocalNumbers(QString::fromUtf8(c.text), comma).toStdString(), c.local) << c.text;
         EXPECT_EQ(LocalNumbers(QString::fromUtf8(c.text), TFormatSettings()).toStdString(), c.text);
-        if (!QString::fromUtf8(c.text).contains(u','))
+        if (!QString::fromUtf8(c.text).contains(u',')) {
             EXPECT_EQ(IsoNumbers(QString::fromUtf8(c.local), comma).toStdString(), c.text) << c.local;
+        }
     }
     // A typed number back with ".": the user's separator between digits only.
     EXPECT_EQ(IsoNumbers(QStringLiteral("1,5 and 2,"), comma), QStringLiteral("1.5 and 2,"));

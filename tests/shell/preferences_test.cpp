@@ -114,7 +114,9 @@ TEST_F(PreferencesTest, ANewMainLoggingDirectoryGetsTheCurrentQktDat) {
         const std::string templates = ReadBytes((folder + QStringLiteral("/qkt.dat")).toStdString());
         EXPECT_EQ(templates, c.expectTemplates ? c.expectTemplates : "<missing>");
         EXPECT_EQ(screen.messages.contains(kMissingTemplates), c.warned) << screen.messages.join("|").toStdString();
-        if (c.oldTemplates) EXPECT_EQ(ReadBytes(tmp.file("old/qkt.dat")), c.oldTemplates) << "the old one stays";
+        if (c.oldTemplates) {
+            EXPECT_EQ(ReadBytes(tmp.file("old/qkt.dat")), c.oldTemplates) << "the old one stays";
+        }
     }
 }
 

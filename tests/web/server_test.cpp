@@ -208,7 +208,7 @@ TEST_F(WebServer, ChartPagesDrawInlineAndPageThroughTheDays) {
     EXPECT_NE(page.body.find("<svg"), std::string::npos);
     EXPECT_EQ(page.body.find("<?xml"), std::string::npos);
     EXPECT_NE(page.body.find("2025-03-13 to 2025-03-19"), std::string::npos);
-    for (const std::string& link : {"?end=2025-03-13&amp;days=7", "?end=2025-03-19&amp;days=7", "?end=2025-03-21&amp;days=7",
+    for (const std::string link : {"?end=2025-03-13&amp;days=7", "?end=2025-03-19&amp;days=7", "?end=2025-03-21&amp;days=7",
                                     "?end=2025-03-27&amp;days=7", "?end=2025-03-19&amp;days=4", "?end=2025-03-23&amp;days=14"})
         EXPECT_NE(page.body.find(base + link), std::string::npos) << link;
     // Following "a day back".
@@ -266,7 +266,7 @@ TEST_F(WebServer, ExportIsTheCommandLinesExport) {
 }
 
 TEST_F(WebServer, EveryAnswerCarriesTheRestrictiveHeaders) {
-    for (const std::string& target : {"/", "/style.css", "/api/sites", "/site/Nowhere/", "/site/Demo1/H1/"}) {
+    for (const std::string target : {"/", "/style.css", "/api/sites", "/site/Nowhere/", "/site/Demo1/H1/"}) {
         const HttpAnswer a = Page(target);
         ASSERT_NE(a.status, 0) << target;
         EXPECT_NE(a.Header("content-security-policy").find("default-src 'none'"), std::string::npos) << target;
