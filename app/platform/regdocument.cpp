@@ -1,5 +1,6 @@
 #include "platform/regdocument.h"
 
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/textcodec.h"
@@ -201,13 +202,15 @@ QString RegDocument::NormalizePath(const QString& path) {
     return out;
 }
 
-RegKey* RegDocument::FindNormalized(const QString& path) {
-    auto it = keyIndex_.constFind(Folded(path));
+const RegKey* RegDocument::FindByLookupForm(const QString& lookupForm) const {
+    auto it = keyIndex_.constFind(lookupForm);
     return it == keyIndex_.constEnd() ? nullptr : &keys_[*it];
 }
 
-const RegKey* RegDocument::FindNormalized(const QString& path) const {
-    return const_cast<RegDocument*>(this)->FindNormalized(path);
+const RegKey* RegDocument::FindNormalized(const QString& path) const { return FindByLookupForm(Folded(path)); }
+
+RegKey* RegDocument::FindNormalized(const QString& path) {
+    return const_cast<RegKey*>(std::as_const(*this).FindNormalized(path));
 }
 
 void RegDocument::ReindexKeys() {
@@ -383,11 +386,10 @@ const RegValue* RegDocument::FindValue(const QString& path, const QString& name)
 QString RegDocument::LookupForm(const QString& path) { return Folded(NormalizePath(path)); }
 
 const RegValue* RegDocument::FindValueByLookupForm(const QString& lookupForm, const QString& name) const {
-    auto key = keyIndex_.constFind(lookupForm);
-    if (key == keyIndex_.constEnd()) return nullptr;
-    const RegKey& k = keys_[*key];
-    auto it = k.valueIndex.constFind(Folded(name));
-    return it == k.valueIndex.constEnd() ? nullptr : &k.values[*it];
+    const RegKey* k = FindByLookupForm(lookupForm);
+    if (!k) return nullptr;
+    auto it = k->valueIndex.constFind(Folded(name));
+    return it == k->valueIndex.constEnd() ? nullptr : &k->values[*it];
 }
 
 void RegDocument::SetValue(const QString& path, const RegValue& value) {

@@ -84,6 +84,7 @@ private:
     QHash<QString, QStringList> children_;
     QSet<QString> namedPaths_;  // case-folded paths already named under their parent
 
+    const RegKey* FindByLookupForm(const QString& lookupForm) const;
     RegKey* FindNormalized(const QString& path);
     const RegKey* FindNormalized(const QString& path) const;
     void AddChildren(const QString& path);
